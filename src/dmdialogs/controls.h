@@ -1,0 +1,138 @@
+// Small controls shared by the main window, the panes and the dialogs: a panel that places its
+// children by alignment (top, bottom, left, right, fill) with a fixed extent each, a 5-pixel
+// splitter bar that resizes one neighbour, a scroll box of rows, and a clickable label.
+#pragma once
+
+#include <QColor>
+#include <QLabel>
+#include <QMargins>
+#include <QPointer>
+#include <QScrollArea>
+#include <QWidget>
+#include <functional>
+#include <vector>
+
+enum TAlign
+{
+    alNone,
+    alTop,
+    alBottom,
+    alLeft,
+    alRight,
+    alClient
+};
+
+class TPanel : public QWidget
+{
+public:
+    explicit TPanel(QWidget* AParent = nullptr);
+
+    void SetColor(const QColor& AColor);
+    // Makes AControl a child placed by AAlign; AExtent is its height (top, bottom) or width
+    // (left, right). Controls of one alignment stand in the order they were added, from the
+    // panel's edge inwards. alNone leaves the control where its geometry puts it.
+    void AddAligned(QWidget* AControl, TAlign AAlign, int AExtent = 0,
+                    const QMargins& AMargins = QMargins());
+    int Extent(const QWidget* AControl) const;
+    void SetExtent(QWidget* AControl, int AExtent);
+    TAlign AlignOf(const QWidget* AControl) const;
+    // The space the fill control has now (width or height), 0 without one.
+    int ClientSpace(bool AHorizontal) const;
+    // Sum of the extents of the visible top- and bottom-aligned controls.
+    int StackedHeight() const;
+    void Realign();
+
+    QSize minimumSizeHint() const override;
+    QSize sizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent* AEvent) override;
+    bool eventFilter(QObject* AWatched, QEvent* AEvent) override;
+
+private:
+    struct TEntry
+    {
+        QPointer<QWidget> Control;
+        TAlign Align;
+        int Extent;
+        QMargins Margins;
+    };
+    const TEntry* Find(const QWidget* AControl) const;
+    std::vector<TEntry> FEntries;
+    bool FStackHint = false;
+
+    friend class TScrollBox;
+};
+
+// A splitter bar that resizes ATarget, its neighbour in the direction of AAlign (the control
+// left of a left-aligned bar, right of a right-aligned one, above a top-aligned one). A drag
+// stops where the target would become smaller than 30 pixels.
+class TSplitter : public QWidget
+{
+public:
+    TSplitter(TPanel* AParent, QWidget* ATarget, TAlign AAlign);
+    std::function<void(QObject* ASender)> OnMoved;
+    static constexpr int MinSize = 30;
+
+protected:
+    void mousePressEvent(QMouseEvent* AEvent) override;
+    void mouseMoveEvent(QMouseEvent* AEvent) override;
+    void mouseReleaseEvent(QMouseEvent* AEvent) override;
+    void paintEvent(QPaintEvent* AEvent) override;
+
+private:
+    TPanel* FPanel;
+    QPointer<QWidget> FTarget;
+    TAlign FAlign;
+    bool FDragging = false;
+    int FStartPos = 0;
+    int FStartExtent = 0;
+    int FMaxExtent = 0;
+};
+
+// A vertical (or horizontal) scroll box whose rows are top-aligned panels. Rows taken away by
+// ClearRows are hidden at once but freed only when no row handler is running (see
+// TRowHandlerGuard), so a button may ask for its own list to be rebuilt.
+class TScrollBox : public QScrollArea
+{
+public:
+    explicit TScrollBox(QWidget* AParent = nullptr);
+    TPanel* Content() const { return FContent; }
+    void AddRow(QWidget* ARow, int AHeight);
+    void ClearRows();
+    int RowCount() const;
+    void SetColor(const QColor& AColor);
+
+    // Marks a row handler as running for as long as it lives.
+    class TRowHandlerGuard
+    {
+    public:
+        explicit TRowHandlerGuard(TScrollBox* ABox);
+        ~TRowHandlerGuard();
+        TRowHandlerGuard(const TRowHandlerGuard&) = delete;
+        TRowHandlerGuard& operator=(const TRowHandlerGuard&) = delete;
+
+    private:
+        QPointer<TScrollBox> FBox;
+    };
+
+private:
+    void Sweep();
+    TPanel* FContent;
+    std::vector<QPointer<QWidget>> FGraveyard;
+    int FBusy = 0;
+};
+
+// A label showing its text as plain text that raises OnClick on a left click.
+class TClickLabel : public QLabel
+{
+public:
+    explicit TClickLabel(const QString& AText = QString(), QWidget* AParent = nullptr);
+    std::function<void()> OnClick;
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* AEvent) override;
+};
+
+// A label that never renders markup.
+QLabel* NewPlainLabel(const QString& AText, QWidget* AParent);
