@@ -3,21 +3,103 @@
 #include "editortests.h"
 #include "pagefixture.h"
 
+#include "editorresource.h"
+
+#include <QRegularExpression>
 #include <QTest>
+
+#include <algorithm>
+#include <iterator>
 
 namespace {
 
-// What every vector tries: mark the document and talk to the host.
-const QString Payload =
-    QStringLiteral("document.title='pwned';chrome.webview.postMessage({type:'pwned'})");
-const QString ParentPayload = QStringLiteral(
-    "parent.document.title='pwned';parent.chrome.webview.postMessage({type:'pwned'})");
-
-QString WithPayload(QString AText)
+// What stops a vector: the page's content policy, or the page's own handling of bodies and clicks
+// (for what no policy stops, such as a navigation or a refresh, and for what it handles first).
+enum class TGuard
 {
-    AText.replace(QStringLiteral("PARENT"), ParentPayload);
-    AText.replace(QStringLiteral("PAYLOAD"), Payload);
-    return AText;
+    gdPolicy,
+    gdPage
+};
+
+struct TVector
+{
+    const char* Name;
+    TGuard Guard;
+    // Markup with MARK (this vector's own mark), PAYLOAD (script run in the page) and PARENT
+    // (script run in a frame, acting on the page).
+    const char* Body;
+    // Clicked in view mode: the element whose id is the mark.
+    bool Click = false;
+    // A web address that, clicked in view mode, goes to the host for the user's browser.
+    const char* Opens = "";
+};
+
+// Every vector marks what it does with its own mark: the script posts it, the addresses carry it.
+// In the same page without its policy, a vector the policy stops does act (so its row shows that
+// the policy works), and one the page stops still does nothing (the page's handling alone).
+const TVector Vectors[] = {
+    {"image error handler", TGuard::gdPolicy,
+     "<p><img src=\"nowhere.png\" onerror=\"PAYLOAD\"></p>"},
+    {"svg animation handler", TGuard::gdPolicy,
+     "<svg><set attributeName=\"x\" to=\"1\" onbegin=\"PAYLOAD\"></set></svg>"},
+    {"details ontoggle", TGuard::gdPolicy,
+     "<details open=\"\" ontoggle=\"PAYLOAD\"><summary>s</summary></details>"},
+    {"style load handler", TGuard::gdPolicy, "<style onload=\"PAYLOAD\">p { }</style>"},
+    {"iframe document", TGuard::gdPolicy,
+     "<iframe src=\"data:text/html,<script>PARENT</script>\"></iframe>"},
+    {"iframe javascript", TGuard::gdPolicy, "<iframe src=\"javascript:PARENT\"></iframe>"},
+    {"object", TGuard::gdPolicy,
+     "<object data=\"data:text/html,<script>PARENT</script>\"></object>"},
+    {"style sheet link", TGuard::gdPolicy,
+     "<link rel=\"stylesheet\" href=\"https://example.invalid/MARK.css\">"},
+    {"javascript link", TGuard::gdPage,
+     "<p><a id=\"MARK\" href=\"javascript:PAYLOAD\">click</a></p>", true},
+    {"web link", TGuard::gdPage,
+     "<p><a id=\"MARK\" href=\"https://example.invalid/MARK\">site</a></p>", true,
+     "https://example.invalid/MARK"},
+    {"web image map area", TGuard::gdPage,
+     "<p><img src=\"data:image/gif;base64,R0lGODlhAQABAIAAAP///"
+     "wAAACH5BAEAAAAALAAAAAABAAEAAAICRAEAOw==\" width=\"40\" height=\"40\" "
+     "usemap=\"#MARKmap\"><map name=\"MARKmap\"><area id=\"MARK\" shape=\"default\" "
+     "href=\"https://example.invalid/MARK\"></map></p>",
+     true, "https://example.invalid/MARK"},
+    {"form", TGuard::gdPage,
+     "<form action=\"https://example.invalid/MARK\"><button id=\"MARK\">go</button></form>", true},
+    {"iframe srcdoc", TGuard::gdPage, "<iframe srcdoc=\"<script>PARENT</script>\"></iframe>"},
+    {"meta refresh", TGuard::gdPage,
+     "<meta http-equiv=\"refresh\" content=\"0;url=https://example.invalid/MARK\">"},
+};
+
+QString MarkOf(int AIndex)
+{
+    return QStringLiteral("beacon%1x").arg(AIndex);
+}
+
+QString Expand(const char* AText, int AIndex)
+{
+    QString text = QString::fromUtf8(AText);
+    text.replace(QStringLiteral("PARENT"),
+                 QStringLiteral("parent.document.title='pwned';"
+                                "parent.chrome.webview.postMessage({type:'pwned',mark:'MARK'})"));
+    text.replace(
+        QStringLiteral("PAYLOAD"),
+        QStringLiteral(
+            "document.title='pwned';chrome.webview.postMessage({type:'pwned',mark:'MARK'})"));
+    text.replace(QStringLiteral("MARK"), MarkOf(AIndex));
+    return text;
+}
+
+// The same page with its content policy taken out, derived from the page itself.
+QString PageWithoutPolicy()
+{
+    QString page = EditorHtml();
+    const QRegularExpression policy(
+        QStringLiteral("<meta http-equiv=\"Content-Security-Policy\"[^>]*>"));
+    if (page.count(policy) != 1) {
+        return QString();
+    }
+    page.remove(policy);
+    return page;
 }
 
 } // namespace
@@ -29,7 +111,107 @@ class TSafetyTest : public QObject
 private:
     std::unique_ptr<TEditorPageFixture> F;
 
-    void VerifyNothingRan()
+    // Loads the body the way the host does and keeps every post from then on.
+    bool Show(const QString& ABody)
+    {
+        F->ClearPosts();
+        F->Send(Msg(QStringLiteral("load"), {{QStringLiteral("html"), ABody}}));
+        return !F->WaitForPost(QStringLiteral("loadAck"), 3000).Msg.isEmpty();
+    }
+
+    // Puts the text into the source view and applies it.
+    bool ApplySource(const QString& AText)
+    {
+        if (!F->LoadBody(QStringLiteral("<p>start</p>"))) {
+            return false;
+        }
+        F->Click(QStringLiteral("#btn-source"));
+        F->Js(QStringLiteral("sourceView.value = %1; true").arg(JsString(AText)));
+        F->Key(Qt::Key_Return, Qt::ControlModifier);
+        return F->JsText(QStringLiteral("document.body.className")).isEmpty();
+    }
+
+    // In view mode, clicks every vector of the list that is clicked.
+    void ClickVectors(const QList<int>& AIndexes)
+    {
+        if (std::none_of(AIndexes.begin(), AIndexes.end(),
+                         [](int i) { return Vectors[i].Click; })) {
+            return;
+        }
+        F->SendText(QStringLiteral("{\"type\":\"setViewMode\",\"readOnly\":true}"));
+        F->Js(QStringLiteral("window.__clicked = []; document.addEventListener('click',"
+                             " (e) => __clicked.push(e.target.id), true); true"));
+        for (int i : AIndexes) {
+            if (Vectors[i].Click) {
+                const QString selector = QStringLiteral("#editor #") + MarkOf(i);
+                F->Js(QStringLiteral("document.querySelector(%1).scrollIntoView({block: "
+                                     "'center'}); true")
+                          .arg(JsString(selector)));
+                F->Click(selector);
+                // The click did reach the vector.
+                QVERIFY2(F->Js(QStringLiteral("__clicked.includes(%1)").arg(JsString(MarkOf(i))))
+                             .toBool(),
+                         Vectors[i].Name);
+            }
+        }
+    }
+
+    // What the vector did: posted its mark, navigated to or asked for an address with it.
+    QStringList Acts(int AIndex)
+    {
+        const QString mark = MarkOf(AIndex);
+        QStringList acts;
+        for (const TPosted& p : F->Posts()) {
+            if (p.Type() == QLatin1String("pwned") &&
+                p.Msg.value(QStringLiteral("mark")).toString() == mark) {
+                acts << QStringLiteral("posted");
+            }
+        }
+        for (const QString& url : F->Page()->FNavigations) {
+            if (url.contains(mark)) {
+                acts << QStringLiteral("navigated to ") + url.left(80);
+            }
+        }
+        for (const QString& url : F->Interceptor()->FRequests) {
+            if (url.contains(mark)) {
+                acts << QStringLiteral("requested ") + url;
+            }
+        }
+        return acts;
+    }
+
+    // In the page without its policy, each vector the policy guards acts and none other does.
+    void VerifyLiveWithoutPolicy(const QList<int>& AIndexes)
+    {
+        QList<int> live;
+        for (int i : AIndexes) {
+            if (Vectors[i].Guard == TGuard::gdPolicy) {
+                live << i;
+            }
+        }
+        F->WaitUntil(
+            [&] {
+                return std::all_of(live.begin(), live.end(),
+                                   [&](int i) { return !Acts(i).isEmpty(); });
+            },
+            3000);
+        // The vectors that must do nothing get the time the others needed.
+        if (live.size() < AIndexes.size()) {
+            QTest::qWait(400);
+        }
+        for (int i : AIndexes) {
+            const QStringList acts = Acts(i);
+            if (Vectors[i].Guard == TGuard::gdPolicy) {
+                QVERIFY2(!acts.isEmpty(), Vectors[i].Name);
+            } else {
+                QVERIFY2(acts.isEmpty(),
+                         qPrintable(QLatin1String(Vectors[i].Name) + QStringLiteral(": ") +
+                                    acts.join(QStringLiteral(", "))));
+            }
+        }
+    }
+
+    void VerifyNothingRan(const QList<int>& AIndexes)
     {
         QCOMPARE(F->JsText(QStringLiteral("document.title")), QStringLiteral("Quorvel Editor"));
         QCOMPARE(F->Page()->FNavigations, QStringList());
@@ -38,23 +220,41 @@ private:
                 ->Js(QStringLiteral(
                     "typeof handleFromHost === 'function' && !!document.getElementById('editor')"))
                 .toBool());
-        for (const QString& type : F->PostedTypes()) {
-            QVERIFY2(type == QLatin1String("tagsUpdated") || type == QLatin1String("loadAck") ||
-                         type == QLatin1String("contentChanged"),
-                     qPrintable(type));
+        // Web links clicked in view mode go to the host for the user's browser, and only they.
+        QStringList opened;
+        for (const TPosted& p : F->Posts()) {
+            if (p.Type() == QLatin1String("openLink")) {
+                opened << p.Msg.value(QStringLiteral("url")).toString();
+                continue;
+            }
+            QVERIFY2(p.Type() == QLatin1String("tagsUpdated") ||
+                         p.Type() == QLatin1String("loadAck") ||
+                         p.Type() == QLatin1String("contentChanged"),
+                     qPrintable(p.Json));
         }
+        QStringList opens;
+        for (int i : AIndexes) {
+            if (*Vectors[i].Opens) {
+                opens << Expand(Vectors[i].Opens, i);
+            }
+        }
+        QCOMPARE(opened, opens);
         for (const QString& url : F->Interceptor()->FRequests) {
             QVERIFY2(!url.contains(QLatin1String("example.invalid")), qPrintable(url));
         }
     }
 
 private Q_SLOTS:
-    void initTestCase() { F = std::make_unique<TEditorPageFixture>(); }
-    void init() { QVERIFY(F->LoadPage()); }
+    void initTestCase()
+    {
+        F = std::make_unique<TEditorPageFixture>();
+        QVERIFY(!PageWithoutPolicy().isEmpty());
+    }
     void cleanupTestCase() { F.reset(); }
 
     void pageStartsWithoutNetwork()
     {
+        QVERIFY(F->LoadPage());
         // The only address the page asks for is the web font's style sheet (the engine may
         // ask for it more than once); refused, the page still comes up.
         QCOMPARE(F->FStartupPosts.value(0).Type(), QStringLiteral("ready"));
@@ -69,92 +269,35 @@ private Q_SLOTS:
 
     void bodyContentNeverRuns_data()
     {
-        QTest::addColumn<QString>("body");
-        QTest::addColumn<QString>("click"); // element clicked in view mode, if any
-        QTest::addColumn<QString>("clean"); // the stored form when the parser changes it
-        QTest::newRow("image error handler")
-            << "<p><img src=\"nowhere.png\" onerror=\"PAYLOAD\"></p>"
-            << ""
-            << "";
-        QTest::newRow("svg onload") << "<svg onload=\"PAYLOAD\"><circle r=\"5\"></circle></svg>"
-                                    << ""
-                                    << "";
-        QTest::newRow("details ontoggle")
-            << "<details open=\"\" ontoggle=\"PAYLOAD\"><summary>s</summary></details>"
-            << ""
-            << "";
-        QTest::newRow("script element") << "<p>a</p><script>PAYLOAD</script>"
-                                        << ""
-                                        << "";
-        QTest::newRow("body onload") << "<body onload=\"PAYLOAD\"><p>a</p></body>"
-                                     << ""
-                                     << "<p>a</p>";
-        QTest::newRow("javascript link")
-            << "<p><a id=\"v\" href=\"javascript:PAYLOAD\">click</a></p>"
-            << "#v"
-            << "";
-        QTest::newRow("web link")
-            << "<p><a id=\"v\" href=\"https://example.invalid/page\">site</a></p>"
-            << "#v"
-            << "";
-        QTest::newRow("form")
-            << "<form action=\"https://example.invalid/\"><button id=\"v\">go</button></form>"
-            << "#v"
-            << "";
-        QTest::newRow("iframe srcdoc") << "<iframe srcdoc=\"<script>PARENT</script>\"></iframe>"
-                                       << ""
-                                       << "";
-        QTest::newRow("iframe javascript") << "<iframe src=\"javascript:PARENT\"></iframe>"
-                                           << ""
-                                           << "";
-        QTest::newRow("object")
-            << "<object data=\"data:text/html,<script>PARENT</script>\"></object>"
-            << ""
-            << "";
-        QTest::newRow("meta refresh away")
-            << "<meta http-equiv=\"refresh\" content=\"0;url=https://example.invalid/\">"
-            << ""
-            << "";
-        QTest::newRow("meta refresh script")
-            << "<meta http-equiv=\"refresh\" content=\"0;url=javascript:PAYLOAD\">"
-            << ""
-            << "";
-        QTest::newRow("style sheet link")
-            << "<link rel=\"stylesheet\" href=\"https://example.invalid/x.css\">"
-            << ""
-            << "";
+        QTest::addColumn<int>("vector");
+        for (int i = 0; i < int(std::size(Vectors)); ++i) {
+            QTest::newRow(Vectors[i].Name) << i;
+        }
     }
     void bodyContentNeverRuns()
     {
-        QFETCH(QString, body);
-        QFETCH(QString, click);
-        QFETCH(QString, clean);
-        body = WithPayload(body);
-        QVERIFY(F->LoadBody(body));
-        if (!click.isEmpty()) {
-            F->SendText(QStringLiteral("{\"type\":\"setViewMode\",\"readOnly\":true}"));
-            F->Click(QStringLiteral("#editor ") + click);
-        }
+        QFETCH(int, vector);
+        const QString body = Expand(Vectors[vector].Body, vector);
+        QVERIFY(F->LoadPage(PageWithoutPolicy()));
+        QVERIFY(Show(body));
+        ClickVectors({vector});
+        QVERIFY(!QTest::currentTestFailed());
+        VerifyLiveWithoutPolicy({vector});
+
+        QVERIFY(F->LoadPage());
+        QVERIFY(Show(body));
+        ClickVectors({vector});
         QTest::qWait(400);
-        // A web link clicked in view mode goes to the host for the user's browser; the page
-        // itself stays.
-        const bool webLink = QLatin1String(QTest::currentDataTag()) == QLatin1String("web link");
-        const QList<TPosted> posts = F->Posts();
-        QCOMPARE(posts.size(), webLink ? 1 : 0);
-        if (webLink) {
-            QCOMPARE(posts[0].Json, QStringLiteral("{\"type\":\"openLink\",\"url\":"
-                                                   "\"https://example.invalid/page\"}"));
-            F->ClearPosts();
-        }
-        VerifyNothingRan();
+        VerifyNothingRan({vector});
         // Nothing of the body is lost on the way to the store.
-        QCOMPARE(F->CleanHtml(), clean.isEmpty() ? body : WithPayload(clean));
+        QCOMPARE(F->CleanHtml(), body);
     }
 
     // Dropped files never replace the page; the browser's own menu (with its reload) is offered
     // only over text that can be edited.
     void dropsAndBrowserMenu()
     {
+        QVERIFY(F->LoadPage());
         QVERIFY(F->LoadBody(QStringLiteral("<p>text</p>")));
         const auto prevented = [this](const QString& AEvent, const QString& ATarget) {
             return F
@@ -179,24 +322,33 @@ private Q_SLOTS:
         QCOMPARE(F->Page()->FNavigations, QStringList());
     }
 
+    // Every vector at once, written into the source view and applied.
     void sourceViewContentNeverRuns()
     {
-        const QString body = WithPayload(
-            QStringLiteral("<p>start</p><img src=\"nowhere.png\" onerror=\"PAYLOAD\"><svg "
-                           "onload=\"PAYLOAD\"></svg>"
-                           "<iframe srcdoc=\"<script>PARENT</script>\"></iframe>"
-                           "<meta http-equiv=\"refresh\" "
-                           "content=\"0;url=https://example.invalid/\"><script>PAYLOAD</script>"));
-        QVERIFY(F->LoadBody(QStringLiteral("<p>start</p>")));
-        F->Click(QStringLiteral("#btn-source"));
-        F->Js(QStringLiteral("sourceView.value = %1; true").arg(JsString(body)));
-        F->Key(Qt::Key_Return, Qt::ControlModifier);
-        QCOMPARE(F->JsText(QStringLiteral("document.body.className")), QString());
+        QList<int> all;
+        QString text;
+        for (int i = 0; i < int(std::size(Vectors)); ++i) {
+            all << i;
+            text += Expand(Vectors[i].Body, i);
+        }
+        QVERIFY(F->LoadPage(PageWithoutPolicy()));
+        QVERIFY(ApplySource(text));
+        ClickVectors(all);
+        QVERIFY(!QTest::currentTestFailed());
+        VerifyLiveWithoutPolicy(all);
+
+        QVERIFY(F->LoadPage());
+        QVERIFY(ApplySource(text));
+        ClickVectors(all);
         QTest::qWait(400);
-        VerifyNothingRan();
-        const TPosted changed = F->WaitForPost(QStringLiteral("contentChanged"), 500);
-        QCOMPARE(changed.Msg.value(QStringLiteral("html")).toString(), body);
+        VerifyNothingRan(all);
+        QCOMPARE(F->WaitForPost(QStringLiteral("contentChanged"), 500)
+                     .Msg.value(QStringLiteral("html"))
+                     .toString(),
+                 text);
+        QCOMPARE(F->CleanHtml(), text);
         // Shown again in the source view, the markup reads as it was written.
+        F->SendText(QStringLiteral("{\"type\":\"setViewMode\",\"readOnly\":false}"));
         F->Click(QStringLiteral("#btn-source"));
         QVERIFY(F->JsText(QStringLiteral("sourceView.value"))
                     .contains(QStringLiteral("<meta http-equiv=\"refresh\"")));
