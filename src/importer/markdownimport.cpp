@@ -402,35 +402,26 @@ bool HasNonBlank(QByteArrayView AText)
     return false;
 }
 
-// The labels that lines of AText seem to define: a "[" that only blanks, ">" and list markers
-// come before on its line, and its "]" followed by ":" (footnote labels keep their "^").
+// The labels that AText seems to define: every "[" label "]:" on a line, the label holding no
+// other bracket (footnote labels keep their "^"). Only the library can tell which are
+// definitions (not in a code span, a paragraph's first lines, a footnote's text and so on): it is
+// asked about each.
 std::vector<QByteArray> DefinitionCandidates(QByteArrayView AText)
 {
     std::vector<QByteArray> found;
-    qsizetype at = 0;
-    while (at < AText.size()) {
-        qsizetype end = AText.indexOf('\n', at);
-        if (end < 0)
-            end = AText.size();
-        const QByteArrayView line = AText.sliced(at, end - at);
-        at = end + 1;
-        const qsizetype close = line.indexOf("]:");
-        if (close < 0)
-            continue;
-        qsizetype k = 0;
-        while (k < line.size() && line[k] != '\0' && std::strchr(" \t>-+*0123456789.)", line[k]))
-            ++k;
-        if (k >= close || line[k] != '[')
-            continue;
-        const QByteArrayView label = line.sliced(k + 1, close - k - 1);
-        bool plain = label.size() <= MaxLabelBytes && HasNonBlank(label);
-        for (qsizetype j = 0; plain && j < label.size(); ++j) {
-            if (label[j] == '\\')
-                ++j;
-            else if (label[j] == '[' || label[j] == ']')
+    for (qsizetype close = AText.indexOf("]:"); close >= 0;
+         close = AText.indexOf("]:", close + 2)) {
+        qsizetype open = close - 1;
+        bool plain = true;
+        while (open >= 0 && AText[open] != '[' && AText[open] != '\n') {
+            if (AText[open] == ']')
                 plain = false;
+            --open;
         }
-        if (plain)
+        if (open < 0 || AText[open] != '[' || (open > 0 && AText[open - 1] == '\\'))
+            continue;
+        const QByteArrayView label = AText.sliced(open + 1, close - open - 1);
+        if (plain && label.size() <= MaxLabelBytes && HasNonBlank(label))
             found.emplace_back(label.toByteArray());
     }
     return found;

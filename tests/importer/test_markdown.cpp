@@ -261,6 +261,10 @@ private Q_SLOTS:
                       "<p>Note. <a href=\"#fnref-ok\" class=\"footnote-backref\" "
                       "data-footnote-backref aria-label=\"Back to content\">\xe2\x86\xa9</a></p>",
                       "</li>", "</ol>", "</section>"});
+        QTest::newRow("the first of two definitions, in an unused footnote's text")
+            << "Use [foo].\n\n[^n1]: [foo]: /first \"First\"\n\nMore.\n\n[foo]: /second "
+               "\"Second\"\n"
+            << Lines({"<p>Use <a href=\"/first\" title=\"First\">foo</a>.</p>", "<p>More.</p>"});
     }
     void acrossStretches()
     {
