@@ -402,27 +402,27 @@ bool HasNonBlank(QByteArrayView AText)
     return false;
 }
 
-// The labels that AText seems to define: every "[" label "]:" on a line, the label holding no
-// other bracket (footnote labels keep their "^"). Only the library can tell which are
-// definitions (not in a code span, a paragraph's first lines, a footnote's text and so on): it is
-// asked about each.
+// The labels that AText seems to define: every "[" label "]:", the label holding no other
+// bracket (footnote labels keep their "^"; a label over several lines is made one, as the
+// library matches labels). Only the library can tell which are definitions (not in a code span,
+// at a paragraph's start, in a footnote's text and so on): it is asked about each.
 std::vector<QByteArray> DefinitionCandidates(QByteArrayView AText)
 {
     std::vector<QByteArray> found;
     for (qsizetype close = AText.indexOf("]:"); close >= 0;
          close = AText.indexOf("]:", close + 2)) {
         qsizetype open = close - 1;
-        bool plain = true;
-        while (open >= 0 && AText[open] != '[' && AText[open] != '\n') {
-            if (AText[open] == ']')
-                plain = false;
+        while (open >= 0 && close - open <= MaxLabelBytes + 1 && AText[open] != '[' &&
+               AText[open] != ']')
             --open;
-        }
         if (open < 0 || AText[open] != '[' || (open > 0 && AText[open - 1] == '\\'))
             continue;
-        const QByteArrayView label = AText.sliced(open + 1, close - open - 1);
-        if (plain && label.size() <= MaxLabelBytes && HasNonBlank(label))
-            found.emplace_back(label.toByteArray());
+        QByteArray label = AText.sliced(open + 1, close - open - 1).toByteArray();
+        if (!HasNonBlank(label))
+            continue;
+        if (label.contains('\n'))
+            label = label.simplified();
+        found.push_back(std::move(label));
     }
     return found;
 }

@@ -265,6 +265,12 @@ private Q_SLOTS:
             << "Use [foo].\n\n[^n1]: [foo]: /first \"First\"\n\nMore.\n\n[foo]: /second "
                "\"Second\"\n"
             << Lines({"<p>Use <a href=\"/first\" title=\"First\">foo</a>.</p>", "<p>More.</p>"});
+        QTest::newRow("a label over two lines")
+            << "Use [Foo\nBar] and [foo bar].\n\nMore.\n\n[foo\n  bar]: /multi \"Multi\"\n"
+            << Lines({"<p>Use <a href=\"/multi\" title=\"Multi\">Foo",
+                      "Bar</a> and <a "
+                      "href=\"/multi\" title=\"Multi\">foo bar</a>.</p>",
+                      "<p>More.</p>"});
     }
     void acrossStretches()
     {
