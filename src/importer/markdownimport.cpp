@@ -352,6 +352,25 @@ QString LabelKey(QByteArrayView ARaw)
     return QString::fromUtf8(ARaw).toCaseFolded().simplified();
 }
 
+// A label over several lines as the library reads it inside quotes: without the ">" that
+// begin its later lines.
+QByteArray WithoutQuoteMarks(QByteArrayView ALabel)
+{
+    QByteArray out;
+    out.reserve(ALabel.size());
+    bool lineStart = false;
+    for (const char c : ALabel) {
+        if (c == '\n')
+            lineStart = true;
+        else if (lineStart && c == '>')
+            continue;
+        else if (c != ' ' && c != '\t')
+            lineStart = false;
+        out += c;
+    }
+    return out;
+}
+
 // Whether a label's key names a footnote: "^" and at least one more character, none of them
 // white space (otherwise it is a link's label, "^" and all).
 bool IsNoteKey(const QString& AKey)
@@ -421,7 +440,7 @@ std::vector<QByteArray> DefinitionCandidates(QByteArrayView AText)
         if (!HasNonBlank(label))
             continue;
         if (label.contains('\n'))
-            label = label.simplified();
+            label = WithoutQuoteMarks(label).simplified();
         found.push_back(std::move(label));
     }
     return found;
@@ -1156,7 +1175,7 @@ private:
         if (!FLinks.isEmpty() || !FNotes.empty()) {
             ForEachBracketed(AText, [&](QByteArrayView AContent) {
                 if (HasNonBlank(AContent))
-                    used.insert(LabelKey(AContent));
+                    used.insert(LabelKey(WithoutQuoteMarks(AContent)));
             });
         }
         QByteArray defs;

@@ -271,6 +271,12 @@ private Q_SLOTS:
                       "Bar</a> and <a "
                       "href=\"/multi\" title=\"Multi\">foo bar</a>.</p>",
                       "<p>More.</p>"});
+        QTest::newRow("labels over lines of a quote")
+            << "[foo]: /u \"T\"\n\nx\n\n> quote with [foo\n> ]and more, [Bar\n> baz] too\n\ny\n\n> "
+               "[bar\n> baz]: /bb\n"
+            << Lines({"<p>x</p>", "<blockquote>", "<p>quote with <a href=\"/u\" title=\"T\">foo",
+                      "</a>and more, <a href=\"/bb\">Bar", "baz</a> too</p>", "</blockquote>",
+                      "<p>y</p>", "<blockquote>", "</blockquote>"});
     }
     void acrossStretches()
     {
