@@ -1,8 +1,13 @@
 // Loading a 1 MB note body into the editor page ("load" to "loadAck") and producing its
 // "contentChanged" report (cleaning included), in Qt WebEngine: targets 100 ms each. Typing in
 // that note, from a key's event to the frame that shows its character: target 50 ms.
+// Keys that come faster than the page takes them in (a key held down, repeating every 33 ms;
+// keys typed every 25 ms): how far behind the keys the editor falls, from a key to its
+// character in the editor (target: below 1 s, so that a report carries what was typed up to
+// 1 s before it), and how long after the last key the editor holds all of them.
 // The same page without its script, the body set straight into its editor, gives what the
-// engine alone costs for both: the floor under the page's own figures.
+// engine alone costs: the floor under the page's own figures (and, for the fast keys, what the
+// page would do without its handling of late keys).
 #include "editorresource.h"
 
 #include <QApplication>
@@ -123,6 +128,26 @@ const char* const TypingProbe = R"JS(
 true
 )JS";
 
+// For keys sent faster than the page handles them: the time each key was pressed, and for
+// each input the delay from the oldest key it brought into the editor.
+const char* const FastKeysProbe = R"JS(
+(function () {
+  const rec = __typing;
+  rec.stamps = [];
+  rec.delays = [];
+  rec.shown = 0;
+  window.addEventListener('keydown', (e) => { rec.stamps.push(e.timeStamp); }, true);
+  window.addEventListener('input', () => {
+    const now = rec.typed();
+    if (now > rec.shown && rec.shown < rec.stamps.length) {
+      rec.delays.push(performance.now() - rec.stamps[rec.shown]);
+    }
+    rec.shown = now;
+  }, true);
+})();
+true
+)JS";
+
 using TRunJs = std::function<QVariant(const QString&)>;
 
 // Waits until the script's condition holds, giving up the run after 30 s.
@@ -173,6 +198,65 @@ std::vector<double> TypeKeys(QWebEngineView& AView, const TRunJs& AJs, const cha
         std::exit(1);
     }
     return keys;
+}
+
+struct TFastKeys
+{
+    int Keys = 0;
+    int Typed = 0;
+    double LongestDelay = 0; // ms from a key to its character in the editor
+    double CatchUp = 0;      // ms from the last key until the editor held them all
+};
+
+// Sends a key every AIntervalMs for ADurationMs into the middle of the note (as one key held
+// down when ARepeat), without waiting for the page.
+TFastKeys SendFastKeys(QWebEngineView& AView, const TRunJs& AJs, bool ARepeat, int AIntervalMs,
+                       int ADurationMs)
+{
+    AJs(QString::fromLatin1(TypingProbe));
+    AJs(QString::fromLatin1(FastKeysProbe));
+    AView.setFocus();
+    QWidget* input = AView.focusProxy() ? AView.focusProxy() : &AView;
+    TFastKeys r;
+    QElapsedTimer clock;
+    clock.start();
+    for (; clock.elapsed() < ADurationMs; ++r.Keys) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"),
+                        ARepeat && r.Keys > 0);
+        QCoreApplication::sendEvent(input, &press);
+        if (!ARepeat) {
+            QKeyEvent release(QEvent::KeyRelease, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+            QCoreApplication::sendEvent(input, &release);
+        }
+        QElapsedTimer pause;
+        pause.start();
+        while (pause.elapsed() < AIntervalMs) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        }
+    }
+    if (ARepeat) {
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+        QCoreApplication::sendEvent(input, &release);
+    }
+    QElapsedTimer after;
+    after.start();
+    WaitFor(AJs, QStringLiteral("__typing.typed() >= %1").arg(r.Keys));
+    r.CatchUp = static_cast<double>(after.elapsed());
+    r.Typed = AJs(QStringLiteral("__typing.typed()")).toInt();
+    for (const QVariant& d : AJs(QStringLiteral("__typing.delays")).toList()) {
+        r.LongestDelay = std::max(r.LongestDelay, d.toDouble());
+    }
+    return r;
+}
+
+void ReportFastKeys(const char* AName, const TFastKeys& AResult, bool AFloor)
+{
+    std::printf("%-44s %d keys, %d typed; key to editor at most %7.1f ms; all in %7.1f ms after "
+                "the last%s\n",
+                AName, AResult.Keys, AResult.Typed, AResult.LongestDelay, AResult.CatchUp,
+                AFloor ? " (engine alone)"
+                       : (AResult.LongestDelay < 1000 ? " (target < 1000 ms: met)"
+                                                      : " (target < 1000 ms: MISSED)"));
 }
 
 // Reports the figures without a target: what the engine alone costs.
@@ -287,6 +371,52 @@ int main(int argc, char** argv)
     waitFor(QStringLiteral("__host.posts.some(p => p.type === 'loadAck')"));
     const std::vector<double> keys = TypeKeys(view, js, "page");
     Report("key to painted, typing in the 1 MB note", keys, 50);
+    // Each run on a fresh copy of the note.
+    auto fastKeys = [&](const TRunJs& AJs, const std::function<void()>& AReload, bool AFloor) {
+        AReload();
+        ReportFastKeys("key held down 3 s (1 MB note)", SendFastKeys(view, AJs, true, 33, 3000),
+                       AFloor);
+        AReload();
+        ReportFastKeys("a key every 25 ms for 3 s (1 MB note)",
+                       SendFastKeys(view, AJs, false, 25, 3000), AFloor);
+    };
+    fastKeys(
+        js,
+        [&] {
+            js(QStringLiteral("__host.posts.length = 0; __host.deliver(window.__load); true"));
+            waitFor(QStringLiteral("__host.posts.some(p => p.type === 'loadAck')"));
+        },
+        false);
+
+    // The paragraph-style menu in the 1 MB note, from the menu's change to the end of its
+    // handler: on the caret's line in the middle, and over every line of the note.
+    auto styleOnce = [&](const QString& ASelect, const QString& AStyle) {
+        js(QStringLiteral("__host.posts.length = 0; __host.deliver(window.__load); true"));
+        waitFor(QStringLiteral("__host.posts.some(p => p.type === 'loadAck')"));
+        js(ASelect + QStringLiteral("; true"));
+        js(QStringLiteral("document.body.offsetHeight; true"));
+        return js(QStringLiteral(
+                      "(function(){ blockSelect.value = %1; const t0 = performance.now();"
+                      " blockSelect.dispatchEvent(new Event('change'));"
+                      " return performance.now() - t0; })()")
+                      .arg(AStyle))
+            .toDouble();
+    };
+    const QString caretInMiddle = QStringLiteral(
+        "editor.focus(); (function(){ const ps = editor.querySelectorAll('p');"
+        " getSelection().collapse(ps[Math.floor(ps.length / 2)].firstChild, 5); })()");
+    const QString everyLine =
+        QStringLiteral("editor.focus(); getSelection().selectAllChildren(editor)");
+    std::vector<double> caretStyles;
+    std::vector<double> allStyles;
+    for (int i = 0; i < 5; ++i) {
+        caretStyles.push_back(styleOnce(caretInMiddle, QStringLiteral("'h1'")));
+    }
+    for (int i = 0; i < 3; ++i) {
+        allStyles.push_back(styleOnce(everyLine, QStringLiteral("'blockquote'")));
+    }
+    Report("paragraph style, the caret's line (1 MB)", caretStyles, 100);
+    Report("paragraph style, every line (1 MB)", allStyles, 5000);
     delete page;
 
     // The engine alone: the page without its script, the body set into its editor as it is.
@@ -316,6 +446,12 @@ int main(int argc, char** argv)
     }
     ReportFloor("body into the editor, replacing it (1 MB)", bareLoads);
     ReportFloor("key to painted, typing in the 1 MB note", TypeKeys(view, bareJs, "engine"));
+    fastKeys(
+        bareJs,
+        [&] {
+            bareJs(QStringLiteral("editor.innerHTML = __body; document.body.offsetHeight; true"));
+        },
+        true);
     delete bare;
     return 0;
 }

@@ -232,6 +232,7 @@ TMainForm::TMainForm(QWidget* AOwner) : QMainWindow(AOwner)
         [this](const QObject* AReceiver) { return FNoteEditor->IsPageInput(AReceiver); },
         [this]() -> QObject* { return FNoteEditor->PageInput(); });
     FNoteEditor->OnLoadShown = Handler([this](QObject*) { DeliverAfterLoad(); });
+    FNoteEditor->OnLateAnswersSaved = Handler([this](QObject*) { LossAverted(); });
     FNotebookPane->RefreshNotebooks();
     FNotebookPane->RefreshTags();
 }
@@ -739,11 +740,16 @@ void TMainForm::OnNoteSelected(QObject*, int64_t ANoteId)
     FNoteEditor->LoadNote(ANoteId);
     FAnnotationPane->Refresh(ANoteId);
     FLinksPane->LoadForNote(ANoteId);
+    ShowNoteDates(ANoteId);
+    AppDB->SetSettingInt(QStringLiteral("last_note_id"), static_cast<int32_t>(ANoteId));
+}
+
+void TMainForm::ShowNoteDates(int64_t ANoteId)
+{
     int64_t created = 0, modified = 0;
     AppDB->GetNoteDates(ANoteId, created, modified);
     FDateLabel->setText(QStringLiteral("Created: ") + FormatStripDate(created) +
                         QStringLiteral("   \u00B7   Modified: ") + FormatStripDate(modified));
-    AppDB->SetSettingInt(QStringLiteral("last_note_id"), static_cast<int32_t>(ANoteId));
 }
 
 void TMainForm::OnNoteCreated(QObject*)
@@ -1044,7 +1050,30 @@ void TMainForm::WarnAboutLoss()
     FLossReported = true;
     if (FLossText == FLostTypingText && std::exchange(FLostTypingTold, true))
         return;
-    ShowMessage(FLossText);
+    // Typing that went with the page's process stays lost however the page answers since.
+    ShowLoss(FLossText != FLostTypingText, [this] {
+        ShowMessage(FLossText);
+        return true;
+    });
+}
+
+bool TMainForm::ShowLoss(bool AMayGo, const std::function<bool()>& AShow)
+{
+    FLossShownAbove = AMayGo ? dlgseam::OpenModalCount() : -1;
+    auto done = qScopeGuard([this] { FLossShownAbove = -1; });
+    return AShow();
+}
+
+void TMainForm::LossAverted()
+{
+    if (FWaitAnswered)
+        return;
+    FWaitAnswered = true;
+    FLossNoteId = 0;
+    // A warning or question on screen that says the typing may not have been saved goes: it
+    // has been (a close it asked about goes on).
+    if (FLossShownAbove >= 0)
+        dlgseam::RejectModalFrom(FLossShownAbove);
 }
 
 bool TMainForm::CloseDespiteLoss()
@@ -1063,10 +1092,18 @@ bool TMainForm::CloseDespiteLoss()
         return true;
     FLossReported = true;
     FLostTypingTold = true;
-    // Asked to end by the system, with no one to ask: the program says so and ends with an
-    // error status.
+    // Asked to end by the system, with no one to ask (also while the question is on screen): the
+    // program says so and ends with an error status.
+    if (!TQuorvelApplication::EndRequested() && ShowLoss(lost.isEmpty(), [&loss] {
+            return AskYesNo(QStringLiteral("Quorvel"),
+                            loss + QStringLiteral("\r\n\r\nClose anyway?"));
+        }))
+        return true;
+    // The page answered while the question was shown, and its typing is saved.
+    if (lost.isEmpty() && !LossStands())
+        return true;
     if (!TQuorvelApplication::EndRequested())
-        return AskYesNo(QStringLiteral("Quorvel"), loss + QStringLiteral("\r\n\r\nClose anyway?"));
+        return false;
     FEndedWithLoss = true;
     std::fprintf(stderr, "Quorvel: %s\n", qPrintable(loss));
     std::fflush(stderr);
@@ -1179,8 +1216,11 @@ void TMainForm::MenuHideAllHighlights()
 
 // The lists are rebuilt at once when nothing else is in progress; inside another handler (a
 // selection change, a command) or a wait, once that has ended.
-void TMainForm::OnNoteSaved(QObject*, int64_t)
+void TMainForm::OnNoteSaved(QObject*, int64_t ANoteId)
 {
+    // The date strip shows the shown note's stored dates, so also its time of this save.
+    if (ANoteId != 0 && ANoteId == FNoteEditor->NoteId())
+        ShowNoteDates(ANoteId);
     FRefreshNotes = true;
     FRefreshTags = true;
     if (FHandlerLoopLevels.size() <= 1 && !WaitInProgress())

@@ -126,6 +126,8 @@ void TNoteEditor::HandleJSMessage(const QString& AJsonStr)
         // waited for.
         const bool restarted = std::exchange(FStartedAgain, false);
         FReady = true;
+        // A new document: the one that held what was not answered will not answer any more.
+        FUnansweredFlush = 0;
         FUnreportedNote = 0;
         // A new document: what the one before was asked is not answered any more (it reported
         // its pending edit as it went away, or its process ended), and the note is shown again
@@ -226,8 +228,17 @@ void TNoteEditor::HandleJSMessage(const QString& AJsonStr)
     } else if (type == QLatin1String("flushAck")) {
         bool ok = false;
         const int64_t token = Member(msg, "token").toLongLong(&ok);
-        if (ok)
-            FinishFlush(token, true);
+        if (!ok)
+            return;
+        FinishFlush(token, true);
+        if (FUnansweredFlush > 0 && token >= FUnansweredFlush) {
+            // The answer to a request that was given up on: the page reported what it held
+            // before it.
+            FUnansweredFlush = 0;
+            SaveIfDirty();
+            if (OnLateAnswersSaved)
+                OnLateAnswersSaved(this);
+        }
     } else if (type == QLatin1String("inputRead")) {
         if (!FInputMarks.empty())
             FinishInputMark(FInputMarks.front().Token);
@@ -273,6 +284,8 @@ void TNoteEditor::FinishFlush(int64_t AToken, bool AAnswered)
     }
     if (done.empty())
         return;
+    if (!AAnswered && !FPageGone)
+        FUnansweredFlush = std::max(FUnansweredFlush, AToken);
     // The continuations run even when the save fails, so that no one waits for ever.
     auto queue = qScopeGuard([&] {
         for (std::function<void(bool)>& then : done)
@@ -367,6 +380,8 @@ void TNoteEditor::PageProcessFailed()
     FReady = false;
     FPageGone = true;
     FPageSilent = false;
+    // What it was asked and did not answer will not be answered any more.
+    FUnansweredFlush = 0;
     StopWaitingForPage(lost == 0);
     auto status = qScopeGuard([this, lost] {
         FStatusAfterRestart = FStatusText;

@@ -1,7 +1,7 @@
 // The note editor in the centre of the main window: title, save status, a collapsible summary,
 // the editor page in a browser control, and a bottom bar with the note's attachments and tag
 // strip. It loads a note from the store, keeps the body the page reports, and saves title,
-// summary and body 2000 ms after the last change.
+// summary and body 2000 ms after the first change not yet saved.
 #pragma once
 
 #include "controls.h"
@@ -108,6 +108,9 @@ public:
     TAnnotationsOrphanedEvent OnAnnotationsRestored;
     // The page shows the content of the latest "load" (or the editor stopped waiting for it).
     std::function<void(QObject* ASender)> OnLoadShown;
+    // The page has answered, late, every request the editor had stopped waiting for, and what
+    // it reported with the answers is saved: no typing was lost after all.
+    std::function<void(QObject* ASender)> OnLateAnswersSaved;
     // The page's process has ended. What the page had reported is saved, and a new page is
     // started with the open note where the user was in it (not for a page that ended before it
     // came up). ALostNote: the note whose change the page had not reported, which went with it
@@ -222,6 +225,9 @@ private:
     // Ends the requests up to AToken: saves the open note if it changed, then queues their
     // continuations.
     void FinishFlush(int64_t AToken, bool AAnswered);
+    // The last request the editor stopped waiting for while the page's process lived (0: none
+    // since the page last answered them all, or the document that held them has gone).
+    int64_t FUnansweredFlush = 0;
     // The last load the page confirmed (or that is no longer waited for).
     int64_t FShownLoad = 0;
     void FinishLoad(int64_t ASeq);

@@ -3,7 +3,12 @@
 #include "editortests.h"
 #include "pagefixture.h"
 
+#include <QClipboard>
+#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QJsonArray>
+#include <QKeyEvent>
+#include <QMimeData>
 #include <QTest>
 
 namespace {
@@ -38,8 +43,8 @@ private Q_SLOTS:
     void init() { QVERIFY(F->LoadPage()); }
     void cleanupTestCase() { F.reset(); }
 
-    // Typing without a 1.5 s pause is reported at least every 5 s while it goes on, and the
-    // last report holds all of it.
+    // Typing without a 1.5 s pause is reported while it goes on, at most 1.5 s after the first
+    // key no report has carried, and the last report holds all of it.
     void steadyTypingIsReportedWhileItGoesOn()
     {
         QVERIFY(F->LoadBody(QStringLiteral("<p>Start</p>")));
@@ -58,24 +63,100 @@ private Q_SLOTS:
         for (const TPosted& post : F->Posts())
             if (post.Type() == QLatin1String("contentChanged"))
                 reports << post;
-        QVERIFY2(reports.size() >= 2, qPrintable(QString::number(reports.size())));
-        // No report before the 5 s: the keys never paused for 1.5 s.
-        QVERIFY2(reports.first().At - keys.first() >= 4500,
+        QVERIFY2(reports.size() >= 5, qPrintable(QString::number(reports.size())));
+        // No report before the 1.5 s: the keys never paused that long.
+        QVERIFY2(reports.first().At - keys.first() >= 1400,
                  qPrintable(QString::number(reports.first().At - keys.first())));
         // A busy machine fires the page's timers a little late: allow some of that, far less
         // than the 1.5 s quiet period a report would otherwise wait for.
         double since = keys.first();
         for (const TPosted& report : reports) {
-            QVERIFY2(report.At - since <= 5600, qPrintable(QString::number(report.At - since)));
+            QVERIFY2(report.At - since <= 2100, qPrintable(QString::number(report.At - since)));
             since = report.At;
         }
-        // The last comes after the 1.5 s pause, or earlier when the 5 s fell after the last key.
+        // The last comes after the 1.5 s pause, or earlier when the 1.5 s since the first key no
+        // report carried fell after the last key.
         const double delay = reports.last().At - keys.last();
         QVERIFY2(delay >= 0 && delay < 2000, qPrintable(QString::number(delay)));
         QCOMPARE(reports.last().Msg.value(QStringLiteral("html")).toString(),
                  QStringLiteral("<p>Start%1</p>").arg(typed));
         QVERIFY(
             reports.first().Msg.value(QStringLiteral("html")).toString().startsWith("<p>Startab"));
+    }
+
+    // Keys that reach the page late (here all queued behind a key that keeps it busy for a
+    // while) are not each an edit of their own: the characters go in together, in their order
+    // and at their caret, a key that types none after the ones before it; a held key's late
+    // repeats that type none are dropped. The report then holds what was typed.
+    void lateKeysGoInTogether_data()
+    {
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<QString>("keys"); // letters, "\n" Enter, "<" Backspace; "*" repeats
+        QTest::addColumn<QString>("expected");
+        QTest::addColumn<int>("inputs");
+        const QString start = QStringLiteral("<p>Start</p>");
+        QTest::newRow("characters") << start << "abc d"
+                                    << "<p>Startabc d</p>" << 1;
+        QTest::newRow("characters around Enter") << start << "ab\ncd"
+                                                 << "<p>Startab</p><p>cd</p>" << 3;
+        QTest::newRow("held character") << start << "x****"
+                                        << "<p>Startxxxxx</p>" << 1;
+        QTest::newRow("held Backspace") << start << "<****"
+                                        << "<p>Star</p>" << 1;
+        QTest::newRow("characters, then held Backspace") << start << "ab<**"
+                                                         << "<p>Starta</p>" << 2;
+        // Typed into an empty note, the text stands in a paragraph, as the browser's own typing.
+        QTest::newRow("into an empty note") << QString() << "ab"
+                                            << "<p>ab</p>" << 1;
+    }
+
+    void lateKeysGoInTogether()
+    {
+        QFETCH(QString, body);
+        QFETCH(QString, keys);
+        QFETCH(QString, expected);
+        QFETCH(int, inputs);
+        QVERIFY(F->LoadBody(body));
+        F->ClickIntoEditor();
+        F->Js(QStringLiteral(
+            "window.__inputs = 0; editor.addEventListener('input', () => { __inputs++; });"
+            "document.addEventListener('keydown', (e) => { if (e.key !== 'F14') return;"
+            " e.preventDefault(); const t = performance.now();"
+            " while (performance.now() - t < 600) {} }); true"));
+        const int released = F->Js(QStringLiteral("__host.released")).toInt();
+        auto send = [&](QEvent::Type AType, Qt::Key AKey, const QString& AText, bool ARepeat) {
+            QKeyEvent event(AType, AKey, Qt::NoModifier, AText, ARepeat);
+            QCoreApplication::sendEvent(F->Input(), &event);
+        };
+        send(QEvent::KeyPress, Qt::Key_F14, QString(), false);
+        send(QEvent::KeyRelease, Qt::Key_F14, QString(), false);
+        int releases = 1;
+        QChar held;
+        for (qsizetype i = 0; i < keys.size(); ++i) {
+            const QChar c = keys[i];
+            if (c != u'*')
+                held = c;
+            const Qt::Key key = held == u'\n'  ? Qt::Key_Return
+                                : held == u'<' ? Qt::Key_Backspace
+                                               : Qt::Key(held.toUpper().unicode());
+            const QString text = held == u'\n'  ? QStringLiteral("\r")
+                                 : held == u'<' ? QStringLiteral("\b")
+                                                : QString(held);
+            send(QEvent::KeyPress, key, text, c == u'*');
+            // A held key is released once, after its last repeat.
+            if (i + 1 < keys.size() && keys[i + 1] == u'*')
+                continue;
+            send(QEvent::KeyRelease, key, text, false);
+            ++releases;
+        }
+        F->WaitForReleases(released + releases);
+        QVERIFY(F->WaitJs(QStringLiteral("getCleanHTML() === %1").arg(JsString(expected)), 3000));
+        QCOMPARE(F->InnerHtml(), expected);
+        QCOMPARE(F->Js(QStringLiteral("__inputs")).toInt(), inputs);
+        QCOMPARE(F->WaitForPost(QStringLiteral("contentChanged"), 4000)
+                     .Msg.value(QStringLiteral("html"))
+                     .toString(),
+                 expected);
     }
 
     void toolbarButtonsActOnTheSelection_data()
@@ -430,6 +511,92 @@ private Q_SLOTS:
                  expected);
         F->Key(Qt::Key_Z, Qt::ControlModifier);
         QCOMPARE(F->InnerHtml(), body);
+        F->Key(Qt::Key_Y, Qt::ControlModifier);
+        QCOMPARE(F->InnerHtml(), expected);
+    }
+
+    // A heading deleted to nothing and then Backspace leave the editor without a block, the
+    // caret in its root, and a table selected and deleted leaves it a line break there: what is
+    // pasted at that caret, or inserted as a link, stands in a paragraph as typed text does.
+    // One undo takes it back.
+    void insertedIntoAnEmptiedNoteStandsInAParagraph_data()
+    {
+        QTest::addColumn<QString>("emptied"); // "heading" or "table"
+        QTest::addColumn<QString>("gesture"); // "paste" or "link"
+        QTest::addColumn<QString>("text");    // the clipboard's text, or the link's
+        QTest::addColumn<QString>("html");    // the clipboard's markup
+        QTest::addColumn<QString>("expected");
+        const QString label = QStringLiteral("<p><a href=\"https://example.org/p\">Label</a></p>");
+        QTest::newRow("plain text pasted") << "heading"
+                                           << "paste"
+                                           << "pasted words" << QString() << "<p>pasted words</p>";
+        QTest::newRow("markup pasted") << "heading"
+                                       << "paste"
+                                       << "bold words"
+                                       << "<b>bold</b> words"
+                                       << "<p><b>bold</b> words</p>";
+        QTest::newRow("link with its text") << "heading"
+                                            << "link"
+                                            << "Label" << QString() << label;
+        QTest::newRow("link without text")
+            << "heading"
+            << "link" << QString() << QString()
+            << "<p><a href=\"https://example.org/p\">https://example.org/p</a></p>";
+        QTest::newRow("link with its text after a table") << "table"
+                                                          << "link"
+                                                          << "Label" << QString() << label;
+    }
+    void insertedIntoAnEmptiedNoteStandsInAParagraph()
+    {
+        QFETCH(QString, emptied);
+        QFETCH(QString, gesture);
+        QFETCH(QString, text);
+        QFETCH(QString, html);
+        QFETCH(QString, expected);
+        QString empty;
+        if (emptied == QLatin1String("heading")) {
+            QVERIFY(F->LoadBody(QStringLiteral("<h2>Plan</h2>")));
+            QVERIFY(F->SelectText(QStringLiteral("P")));
+            F->Js(QStringLiteral("getSelection().collapseToStart(); true"));
+            for (int i = 0; i < 4; ++i) {
+                F->Key(Qt::Key_Delete);
+            }
+            F->Key(Qt::Key_Backspace);
+        } else {
+            QVERIFY(F->LoadBody(
+                QStringLiteral("<table><tbody><tr><td>a</td><td>b</td></tr></tbody></table>")));
+            QVERIFY(F->SelectText(QStringLiteral("a")));
+            F->Key(Qt::Key_A, Qt::ControlModifier);
+            F->Key(Qt::Key_Delete);
+            empty = QStringLiteral("<br>");
+        }
+        QCOMPARE(F->InnerHtml(), empty);
+        if (gesture == QLatin1String("paste")) {
+            auto* clip = new QMimeData;
+            clip->setText(text);
+            if (!html.isEmpty()) {
+                clip->setHtml(html);
+            }
+            QGuiApplication::clipboard()->setMimeData(clip);
+            F->Key(Qt::Key_V, Qt::ControlModifier);
+        } else {
+            F->Key(Qt::Key_K, Qt::ControlModifier);
+            QVERIFY(F->WaitJs(QStringLiteral("document.activeElement.id === 'inp-link-url'")));
+            F->Type(QStringLiteral("example.org/p"));
+            F->Key(Qt::Key_Return);
+            F->Type(text);
+            F->Key(Qt::Key_Return);
+        }
+        QCOMPARE(F->InnerHtml(), expected);
+        F->ClearPosts();
+        F->Send(Msg(QStringLiteral("flush"), {{QStringLiteral("token"), QStringLiteral("e")}}));
+        QVERIFY(!F->WaitForPost(QStringLiteral("flushAck"), 2000).Msg.isEmpty());
+        QCOMPARE(F->WaitForPost(QStringLiteral("contentChanged"), 100)
+                     .Msg.value(QStringLiteral("html"))
+                     .toString(),
+                 expected);
+        F->Key(Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(F->InnerHtml(), empty);
         F->Key(Qt::Key_Y, Qt::ControlModifier);
         QCOMPARE(F->InnerHtml(), expected);
     }

@@ -285,9 +285,11 @@ private Q_SLOTS:
         QTest::newRow("a charset named comes before mixed UTF-8")
             << QByteArray("<meta charset=windows-1251><body>\xd0\x9f \xe4</body>") << "p"
             << "Рџ д";
+        // An element of the body (as metadata is) starts the body: the body tag after it is
+        // none of its own.
         QTest::newRow("metadata is not a meta element")
             << QByteArray("<metadata charset=windows-1251><body>\xe4</body>") << "p"
-            << "ä";
+            << "<metadata charset=windows-1251>ä";
     }
     void pageEncodings()
     {

@@ -1,6 +1,7 @@
 #include "../dmdialogs/testsupport.h"
 #include "annotationpane.h"
 #include "application.h"
+#include "clock.h"
 #include "controls.h"
 #include "embeddedtagpane.h"
 #include "linkspane.h"
@@ -529,6 +530,61 @@ private Q_SLOTS:
                  QString::fromUtf8("Created: \u2014   \u00B7   Modified: \u2014"));
     }
 
+    // The date strip shows the stored modified date of the shown note after each of its saves
+    // (and only of the shown note's).
+    void dateStripFollowsTheShownNotesSaves_data()
+    {
+        QTest::addColumn<QString>("road");
+        QTest::newRow("title typed, autosave") << "title";
+        QTest::newRow("page's report, Ctrl+S") << "ctrl+s";
+    }
+    void dateStripFollowsTheShownNotesSaves()
+    {
+        QFETCH(QString, road);
+        TTestStore store;
+        auto clock = qScopeGuard([] { SetClock({}); });
+        SetClock([] { return QDateTime(QDate(2020, 1, 5), QTime(10, 0)); });
+        const int64_t book = AppDB->CreateNotebook("Case", 0);
+        const int64_t a = AppDB->CreateNote(book, "Alpha");
+        const int64_t b = AppDB->CreateNote(book, "Beta");
+        store.Close();
+        SetClock([] { return QDateTime(QDate(2024, 3, 9), QTime(11, 0)); });
+        TMainForm form;
+        form.show();
+        TNoteEditorTestAccess fake(form.NoteEditor());
+        form.NoteEditor()->SaveTimer()->setInterval(50);
+        form.NotebookPane()->SelectNotebook(book);
+        form.NoteListPane()->SelectNote(a);
+        const QString seqA = fake.Last("load", "seq");
+        fake.Receive(QString("{\"type\":\"loadAck\",\"seq\":\"%1\"}").arg(seqA));
+        const QString before =
+            QString::fromUtf8("Created: 5 Jan 2020   \u00B7   Modified: 5 Jan 2020");
+        QCOMPARE(form.DateLabel()->text(), before);
+        if (road == "title") {
+            form.NoteEditor()->TitleEdit()->setText("Alpha renamed");
+            QTRY_COMPARE(form.NoteEditor()->SaveStatus(), QString("Saved"));
+        } else {
+            QTest::keyClick(form.SearchEdit(), Qt::Key_S, Qt::ControlModifier);
+            QVERIFY(form.WaitingForPage());
+            fake.Answer("<p>typed</p>");
+            QTRY_VERIFY(!form.WaitingForPage());
+            QCOMPARE(AppDB->GetNote(a).Body, QString("<p>typed</p>"));
+        }
+        QCOMPARE(form.DateLabel()->text(),
+                 QString::fromUtf8("Created: 5 Jan 2020   \u00B7   Modified: 9 Mar 2024"));
+
+        // Another note shown, the page's late report for the first is saved into that one: the
+        // strip keeps the shown note's dates.
+        form.NoteListPane()->SelectNote(b);
+        QCOMPARE(form.DateLabel()->text(), before);
+        SetClock([] { return QDateTime(QDate(2025, 6, 1), QTime(12, 0)); });
+        fake.Receive(
+            QString("{\"type\":\"contentChanged\",\"html\":\"<p>late</p>\",\"seq\":\"%1\"}")
+                .arg(seqA));
+        QCOMPARE(AppDB->GetNote(a).Body, QString("<p>late</p>"));
+        QCOMPARE(form.DateLabel()->text(), before);
+    }
+
     // Selecting a note or a tag saves the open note's edits first, but the list whose row was
     // clicked is read again only after its selection change has ended.
     void listNotRebuiltInsideItsSelectionChange_data()
@@ -739,6 +795,58 @@ private Q_SLOTS:
         QCOMPARE(dlgseam::Shown().size(), 2);
     }
 
+    // The page that did not answer in time answers while the warning or the question about the
+    // loss is on screen: what it held is saved, so the warning goes (the status then reads
+    // "Saved" with nothing on screen that says otherwise), and the command goes on: the rename
+    // asks for the new title, the close closes.
+    void lossWarningGoesWhenThePageAnswersAfterAll_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::newRow("close") << "close";
+        QTest::newRow("rename") << "rename";
+    }
+    void lossWarningGoesWhenThePageAnswersAfterAll()
+    {
+        QFETCH(QString, command);
+        TTestStore store(false);
+        const TSample s = FillSample(store);
+        TMainForm form;
+        form.show();
+        TNoteEditorTestAccess fake(form.NoteEditor());
+        form.NoteEditor()->SetPageAnswerTimeout(300);
+        form.NotebookPane()->SelectNotebook(s.Work);
+        form.NoteListPane()->SelectNote(s.Note1);
+        fake.Receive(
+            QString("{\"type\":\"loadAck\",\"seq\":\"%1\"}").arg(fake.Last("load", "seq")));
+        QString statusMeanwhile;
+        bool stillShown = true;
+        dlgseam::PushAnswer([&](QDialog& ADialog) {
+            fake.Answer("<p>typed late</p>");
+            statusMeanwhile = form.NoteEditor()->SaveStatus();
+            stillShown = ADialog.isVisible();
+        });
+        if (command == "close") {
+            form.close();
+        } else {
+            dlgseam::PushAnswer(TypeAndAccept("Renamed"));
+            form.NoteListPane()->MenuRenameNote();
+        }
+        const QString loss = "Quorvel|The editor has not answered for 0.3 seconds, so the last "
+                             "typing in \"Hearing bundle <draft>\" may not have been saved.";
+        if (command == "close") {
+            QTRY_VERIFY_WITH_TIMEOUT(!form.isVisible(), 2000);
+            QCOMPARE(dlgseam::Shown(), QStringList{loss + "\r\n\r\nClose anyway?"});
+        } else {
+            QTRY_COMPARE_WITH_TIMEOUT(AppDB->GetNote(s.Note1).Title, QString("Renamed"), 2000);
+            QCOMPARE(dlgseam::Shown(), (QStringList{loss, "Rename Note"}));
+            QVERIFY(form.isVisible());
+        }
+        QVERIFY2(dlgseam::Unanswered().isEmpty(), qPrintable(dlgseam::Unanswered().join(", ")));
+        QCOMPARE(statusMeanwhile, QString("Saved"));
+        QVERIFY(!stillShown);
+        QCOMPARE(AppDB->GetNote(s.Note1).Body, QString("<p>typed late</p>"));
+    }
+
     // The page's process ends while the page has typing it has not reported (it has told of a
     // change), or with nothing unreported: the note is saved with what the page reported, the
     // user is told at once which note's typing may be lost, and the page is started again with
@@ -884,8 +992,8 @@ private Q_SLOTS:
                 << "save rename" << page << QStringList{told, "Rename Note"};
             QTest::newRow(tag + "delete, close")
                 << "delete close" << page
-                << QStringList{told,
-                               "Delete Note|Permanently delete this note and all its attachments?"};
+                << QStringList{told, "Delete Note|Permanently delete the note \"Hearing bundle "
+                                     "<draft>\" and all its attachments?"};
         }
     }
     void lossToldOnce()

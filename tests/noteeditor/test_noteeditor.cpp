@@ -240,6 +240,45 @@ private Q_SLOTS:
         QVERIFY(!FEditor->SaveTimer()->isActive());
     }
 
+    // Changes that go on without a pause (typing in the title or summary, the page's reports of
+    // typing that does not pause) are saved while they go on: the save timer runs from the first
+    // change not yet saved, and later changes do not start it again.
+    void changesThatGoOnAreSavedMeanwhile_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("title") << "title";
+        QTest::newRow("summary") << "summary";
+        QTest::newRow("page reports") << "page reports";
+    }
+    void changesThatGoOnAreSavedMeanwhile()
+    {
+        QFETCH(QString, change);
+        const int64_t id = Note("T", "<p>old</p>");
+        FPage->Ready();
+        FEditor->LoadNote(id);
+        const QString seq = FPage->LastSeq();
+        FPage->Page(QJsonObject{{"type", "loadAck"}, {"seq", seq}});
+        FEditor->SaveTimer()->setInterval(300);
+        QString text;
+        for (int i = 0; i < 60 && FEvents.isEmpty(); ++i) {
+            text += u'x';
+            if (change == "title")
+                FEditor->TitleEdit()->setText(text);
+            else if (change == "summary")
+                FEditor->SummaryMemo()->setPlainText(text);
+            else
+                FPage->Page(Changed("<p>" + text + "</p>", seq));
+            QTest::qWait(50);
+        }
+        QCOMPARE(FEvents, QStringList{"saved " + QString::number(id)});
+        const TNote stored = AppDB->GetNote(id);
+        const QString saved = change == "title"     ? stored.Title
+                              : change == "summary" ? stored.Summary
+                                                    : stored.Body;
+        // Saved while the changes went on: the stored text is one that was shown meanwhile.
+        QVERIFY2(saved.contains(QStringLiteral("xx")) && text.size() < 60, qPrintable(saved));
+    }
+
     // A request for the page's pending edit returns at once; its continuation runs from the
     // event loop once the page has answered, however late, after the note was saved with what
     // the page reported. The editor stops waiting only when the page's process has gone or the
@@ -335,6 +374,47 @@ private Q_SLOTS:
         QVERIFY(steps.isEmpty());
         FPage->Page(QJsonObject{{"type", "flushAck"}, {"token", FPage->LastSent().value("token")}});
         QTRY_COMPARE_WITH_TIMEOUT(steps, QStringList{"answered"}, 100);
+    }
+
+    // A request the editor stopped waiting for (the page silent for the time-out) that the same
+    // page then answers: what it reported is saved and the editor says that nothing was lost.
+    // An answer from a new document (the page loaded again) says nothing of the one before.
+    void lateAnswerToARequestGivenUpOn_data()
+    {
+        QTest::addColumn<bool>("reloaded");
+        QTest::newRow("the same page answers") << false;
+        QTest::newRow("the page loaded again") << true;
+    }
+    void lateAnswerToARequestGivenUpOn()
+    {
+        QFETCH(bool, reloaded);
+        const int64_t id = Note("T", "<p>old</p>");
+        FPage->Ready();
+        FEditor->LoadNote(id);
+        FPage->Page(QJsonObject{{"type", "loadAck"}, {"seq", FPage->LastSeq()}});
+        FEditor->SetPageAnswerTimeout(200);
+        int averted = 0;
+        FEditor->OnLateAnswersSaved = [&](QObject*) { ++averted; };
+        bool given = false;
+        FEditor->RequestPendingEdit([&](bool AAnswered) { given = !AAnswered; });
+        const QString token = FPage->LastSent().value("token").toString();
+        QTRY_VERIFY_WITH_TIMEOUT(given, 1000);
+        QCOMPARE(averted, 0);
+        if (reloaded) {
+            FPage->Ready();
+            FPage->Page(QJsonObject{{"type", "loadAck"}, {"seq", FPage->LastSeq()}});
+            FEditor->RequestPendingEdit();
+            FPage->Page(
+                QJsonObject{{"type", "flushAck"}, {"token", FPage->LastSent().value("token")}});
+            QCOMPARE(averted, 0);
+            QCOMPARE(AppDB->GetNote(id).Body, QString("<p>old</p>"));
+            return;
+        }
+        FPage->Page(Changed("<p>typed late</p>", QString()));
+        FPage->Page(QJsonObject{{"type", "flushAck"}, {"token", token}});
+        QCOMPARE(averted, 1);
+        QCOMPARE(AppDB->GetNote(id).Body, QString("<p>typed late</p>"));
+        QCOMPARE(FEditor->SaveStatus(), QString("Saved"));
     }
 
     // The page's process ends: what it reported is saved, the status stops saying "Saved", the
