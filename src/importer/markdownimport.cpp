@@ -352,6 +352,25 @@ QString LabelKey(QByteArrayView ARaw)
     return QString::fromUtf8(ARaw).toCaseFolded().simplified();
 }
 
+// A label over several lines as the library reads it inside quotes: without the ">" that
+// begin its later lines.
+QByteArray WithoutQuoteMarks(QByteArrayView ALabel)
+{
+    QByteArray out;
+    out.reserve(ALabel.size());
+    bool lineStart = false;
+    for (const char c : ALabel) {
+        if (c == '\n')
+            lineStart = true;
+        else if (lineStart && c == '>')
+            continue;
+        else if (c != ' ' && c != '\t')
+            lineStart = false;
+        out += c;
+    }
+    return out;
+}
+
 // Whether a label's key names a footnote: "^" and at least one more character, none of them
 // white space (otherwise it is a link's label, "^" and all).
 bool IsNoteKey(const QString& AKey)
@@ -402,36 +421,27 @@ bool HasNonBlank(QByteArrayView AText)
     return false;
 }
 
-// The labels that lines of AText seem to define: a "[" that only blanks, ">" and list markers
-// come before on its line, and its "]" followed by ":" (footnote labels keep their "^").
+// The labels that AText seems to define: every "[" label "]:", the label holding no other
+// bracket (footnote labels keep their "^"; a label over several lines is made one, as the
+// library matches labels). Only the library can tell which are definitions (not in a code span,
+// at a paragraph's start, in a footnote's text and so on): it is asked about each.
 std::vector<QByteArray> DefinitionCandidates(QByteArrayView AText)
 {
     std::vector<QByteArray> found;
-    qsizetype at = 0;
-    while (at < AText.size()) {
-        qsizetype end = AText.indexOf('\n', at);
-        if (end < 0)
-            end = AText.size();
-        const QByteArrayView line = AText.sliced(at, end - at);
-        at = end + 1;
-        const qsizetype close = line.indexOf("]:");
-        if (close < 0)
+    for (qsizetype close = AText.indexOf("]:"); close >= 0;
+         close = AText.indexOf("]:", close + 2)) {
+        qsizetype open = close - 1;
+        while (open >= 0 && close - open <= MaxLabelBytes + 1 && AText[open] != '[' &&
+               AText[open] != ']')
+            --open;
+        if (open < 0 || AText[open] != '[' || (open > 0 && AText[open - 1] == '\\'))
             continue;
-        qsizetype k = 0;
-        while (k < line.size() && line[k] != '\0' && std::strchr(" \t>-+*0123456789.)", line[k]))
-            ++k;
-        if (k >= close || line[k] != '[')
+        QByteArray label = AText.sliced(open + 1, close - open - 1).toByteArray();
+        if (!HasNonBlank(label))
             continue;
-        const QByteArrayView label = line.sliced(k + 1, close - k - 1);
-        bool plain = label.size() <= MaxLabelBytes && HasNonBlank(label);
-        for (qsizetype j = 0; plain && j < label.size(); ++j) {
-            if (label[j] == '\\')
-                ++j;
-            else if (label[j] == '[' || label[j] == ']')
-                plain = false;
-        }
-        if (plain)
-            found.emplace_back(label.toByteArray());
+        if (label.contains('\n'))
+            label = WithoutQuoteMarks(label).simplified();
+        found.push_back(std::move(label));
     }
     return found;
 }
@@ -1165,7 +1175,7 @@ private:
         if (!FLinks.isEmpty() || !FNotes.empty()) {
             ForEachBracketed(AText, [&](QByteArrayView AContent) {
                 if (HasNonBlank(AContent))
-                    used.insert(LabelKey(AContent));
+                    used.insert(LabelKey(WithoutQuoteMarks(AContent)));
             });
         }
         QByteArray defs;

@@ -261,6 +261,22 @@ private Q_SLOTS:
                       "<p>Note. <a href=\"#fnref-ok\" class=\"footnote-backref\" "
                       "data-footnote-backref aria-label=\"Back to content\">\xe2\x86\xa9</a></p>",
                       "</li>", "</ol>", "</section>"});
+        QTest::newRow("the first of two definitions, in an unused footnote's text")
+            << "Use [foo].\n\n[^n1]: [foo]: /first \"First\"\n\nMore.\n\n[foo]: /second "
+               "\"Second\"\n"
+            << Lines({"<p>Use <a href=\"/first\" title=\"First\">foo</a>.</p>", "<p>More.</p>"});
+        QTest::newRow("a label over two lines")
+            << "Use [Foo\nBar] and [foo bar].\n\nMore.\n\n[foo\n  bar]: /multi \"Multi\"\n"
+            << Lines({"<p>Use <a href=\"/multi\" title=\"Multi\">Foo",
+                      "Bar</a> and <a "
+                      "href=\"/multi\" title=\"Multi\">foo bar</a>.</p>",
+                      "<p>More.</p>"});
+        QTest::newRow("labels over lines of a quote")
+            << "[foo]: /u \"T\"\n\nx\n\n> quote with [foo\n> ]and more, [Bar\n> baz] too\n\ny\n\n> "
+               "[bar\n> baz]: /bb\n"
+            << Lines({"<p>x</p>", "<blockquote>", "<p>quote with <a href=\"/u\" title=\"T\">foo",
+                      "</a>and more, <a href=\"/bb\">Bar", "baz</a> too</p>", "</blockquote>",
+                      "<p>y</p>", "<blockquote>", "</blockquote>"});
     }
     void acrossStretches()
     {
