@@ -442,11 +442,14 @@ function _withoutId(el) {
 
 // The list item or quote that a block of a paragraph style stands in: other programs keep the
 // text of list items and quotes in paragraphs, and such a line's style is the item's or quote's.
+// A paragraph or heading that holds the block is one too: a block of the style made there would
+// stand in it, which the body's reload does not keep.
 function _styleHolder(block) {
   if (block === editor || !_STYLE_BLOCKS.has(block.tagName)) return null;
   const up = block.parentNode;
   if (up.nodeName === 'BLOCKQUOTE' && block.tagName !== 'BLOCKQUOTE') return up;
   if (up.nodeName === 'LI' && ['UL', 'OL'].includes(up.parentNode.nodeName)) return up;
+  if (/^(P|H[1-6])$/.test(up.nodeName)) return up;
   return null;
 }
 

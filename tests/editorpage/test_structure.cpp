@@ -583,6 +583,10 @@ private Q_SLOTS:
             << "<blockquote><p>one<br>two</p></blockquote>"
             << "two" << QString() << "h1"
             << "<blockquote><p>one</p></blockquote><h1>two</h1>";
+        QTest::newRow("a paragraph inside a heading made a heading")
+            << "<h1>head<p>line</p></h1>"
+            << "line" << QString() << "h2"
+            << "<h1>head</h1><h2>line</h2>";
         QTest::newRow("a quoted paragraph quoted") << "<blockquote><p>one</p></blockquote>"
                                                    << "one" << QString() << "blockquote"
                                                    << "<blockquote><p>one</p></blockquote>";
