@@ -361,6 +361,14 @@ private Q_SLOTS:
                                         << "x"
                                         << "#btn-ol"
                                         << "<ol><li><b>one</b> two</li><li>x</li></ol>";
+        // Off the first item of a nested list whose item holds nothing else, the browser puts an
+        // item straight into that item; the line stays in the item around it instead.
+        QTest::newRow("a nested list's first item, its item holding no text")
+            << "<ul><li><ul><li>first</li><li>second</li></ul></li><li>third</li></ul>"
+            << "first"
+            << ""
+            << "#btn-ul"
+            << "<ul><li>first<br><ul><li>second</li></ul></li><li>third</li></ul>";
         QTest::newRow("the first of two lines") << "<p>one<br>two</p>"
                                                 << "one"
                                                 << ""
