@@ -141,20 +141,17 @@ function confirmLinkInsert() {
   const keepHref = editing && url === linkShownHref.trim();
   if (!keepHref) url = _withScheme(url);
   _closeOverlay('modal-link');
+  // New text may take the place of a tag's first span and leave its other passages.
+  const names = _tagNames();
   if (editing) {
     const a = linkEditAnchor;
-    // New text may take a tag's first span and leave its other passages.
-    const names = _tagNames();
-    const hooks = {};
-    hooks.tags = _pageEdit(() => {
+    const edited = () => {
       if (!keepHref) a.setAttribute('href', url);
       // The link's content (its marks and formatting) is replaced only when its text was changed.
-      if (!text || text === linkShownText.trim()) return false;
-      a.textContent = text;
+      if (text && text !== linkShownText.trim()) a.textContent = text;
       return _settleMarkIdentity(names);
-    }, hooks);
-    // The tag list is given again, also when the edit is undone or redone, only if it changed.
-    if (hooks.tags) notifyTagsUpdated();
+    };
+    _editWithTags(edited);
   } else {
     if (linkSavedRange) lastEditorRange = linkSavedRange;
     restoreEditorRange();
@@ -165,7 +162,7 @@ function confirmLinkInsert() {
       const a = document.createElement('a');
       a.setAttribute('href', url);
       a.textContent = text;
-      _pageEdit(() => {
+      const inserted = () => {
         if (range) {
           range.deleteContents();
           range.insertNode(a);
@@ -184,9 +181,12 @@ function confirmLinkInsert() {
         } catch (e) {
           // The caret is a convenience only.
         }
-      });
+        return _settleMarkIdentity(names);
+      };
+      _editWithTags(inserted);
     } else {
       document.execCommand('createLink', false, url);
+      _settleAfterEdit(names);
     }
   }
   linkSavedRange = null;

@@ -10,6 +10,7 @@ function _onMouseDown(id, handler) {
 // stands for it): what the edit may change is noted, and a join of lines around marks is made
 // here instead.
 function _beforeEditorInput(e) {
+  marksIntoCell = null;
   if (e.inputType !== 'insertFromPaste') {
     pasteJoin = null;
     pasteMarks = null;
@@ -35,6 +36,7 @@ function _beforeEditorInput(e) {
     return;
   }
   const join = _markedJoinRange(e);
+  if (!join) _noteMarksIntoCell(e);
   if (join) {
     marksBeforeSplit = null;
     const names = tagsBeforeEdit.names;
@@ -122,7 +124,8 @@ function _attachListeners() {
         let tags = _settlePastedMarks(before);
         if (splitMarks && _settleSplitMarks(splitMarks)) tags = true;
         if (holders) _liftPastedBlocks(holders);
-        // A paste over a selection that reaches into a table leaves its text loose in the root.
+        // What was pasted at a caret in the editor's root (an emptied note), or over a selection
+        // that reaches into a table, would stand loose in the root.
         _wrapLooseLines(_looseRootLines());
         return _settleMarkIdentity(names) || tags;
       };
@@ -147,6 +150,7 @@ function _attachListeners() {
     } else if (e.inputType === 'historyUndo' && !historyBusy) {
       _undoChained();
     }
+    marksIntoCell = null;
     editorEditPending = true;
     _restartChangeTimer();
   });

@@ -84,7 +84,29 @@ inline const char* const PagePropsScript = R"JS(
     (b) => !b.querySelector(LEAF_SEL + ', ul, ol, table'));
   const pick = (list, r) => list[Math.min(list.length - 1, Math.floor(r * list.length))];
 
-  // Puts the caret somewhere: kind is any, blockStart, blockEnd or inMark.
+  // The text node next to a line break on its side, none when the line is empty.
+  const textBeside = (br, before) => {
+    const w = document.createTreeWalker(editor, NodeFilter.SHOW_TEXT);
+    const brRange = document.createRange();
+    brRange.selectNode(br);
+    let found = null;
+    for (let n = w.nextNode(); n; n = w.nextNode()) {
+      if (n.length === 0) continue;
+      const cmp = brRange.comparePoint(n, 0);
+      if (before && cmp < 0) found = n;
+      if (!before && cmp > 0) return _blockOfProps(n) === _blockOfProps(br) ? n : null;
+    }
+    return found && _blockOfProps(found) === _blockOfProps(br) ? found : null;
+  };
+  const _blockOfProps = (node) => {
+    for (let n = node; n && n !== editor; n = n.parentNode) {
+      if (n.nodeType === Node.ELEMENT_NODE && BLOCKS.has(n.nodeName)) return n;
+    }
+    return editor;
+  };
+
+  // Puts the caret somewhere: kind is any, blockStart, blockEnd, inMark or nearBreak (in the
+  // line before or after a line break).
   P.caret = function (kind, r1, r2) {
     editor.focus();
     let place = null;
@@ -101,32 +123,43 @@ inline const char* const PagePropsScript = R"JS(
         const m = pick(marks, r1);
         place = locate(m, Math.round(r2 * textLength(m)));
       }
+    } else if (kind === 'nearBreak') {
+      const breaks = Array.from(editor.querySelectorAll('br'));
+      if (breaks.length > 0) {
+        const br = pick(breaks, r1);
+        const before = r2 < 0.5;
+        const n = textBeside(br, before);
+        const frac = (r2 % 0.5) * 2;
+        if (n) place = [n, Math.round(before ? n.length * (0.5 + frac / 2) : n.length * frac / 2)];
+      }
     }
     if (!place) place = locate(editor, Math.floor(r1 * (textLength(editor) + 1)));
     getSelection().collapse(place[0], place[1]);
     return P.describe();
   };
 
-  // Selects from somewhere in a block to somewhere in the next, where either holds a mark;
-  // empty when no two such blocks follow each other.
-  P.selectAcrossMarked = function (r1, r2, r3) {
+  // Selects from a place in one block to a place in the next block or the one after (in the
+  // same table cell or outside tables), either of which holds a tag or an annotation when any
+  // pair does; empty when there is no such pair.
+  P.selectAcross = function (r1, r2, r3) {
     const blocks = leafBlocks();
-    const marked = (b) => b.querySelector('[data-hash], .dm-annot') !== null;
+    const cellOf = (b) => b.closest('td, th');
+    const marked = (b) => !!b.querySelector('[data-hash], .dm-annot') ||
+      !!b.closest('[data-hash], .dm-annot');
     const pairs = [];
-    for (let i = 0; i + 1 < blocks.length; i++) {
-      if (marked(blocks[i]) || marked(blocks[i + 1])) pairs.push([blocks[i], blocks[i + 1]]);
+    for (let i = 0; i < blocks.length; i++) {
+      for (let j = i + 1; j <= i + 2 && j < blocks.length; j++) {
+        if (cellOf(blocks[i]) === cellOf(blocks[j])) pairs.push([blocks[i], blocks[j]]);
+      }
     }
-    if (pairs.length === 0) return '';
-    const [a, b] = pick(pairs, r1);
+    const withMarks = pairs.filter(([a, b]) => marked(a) || marked(b));
+    const list = withMarks.length > 0 ? withMarks : pairs;
+    if (list.length === 0) return '';
+    const [a, b] = pick(list, r1);
     editor.focus();
-    const from = locate(a, Math.floor(r2 * (textLength(a) + 1)));
-    const to = locate(b, Math.floor(r3 * (textLength(b) + 1)));
-    const r = document.createRange();
-    r.setStart(from[0], from[1]);
-    r.setEnd(to[0], to[1]);
-    const sel = getSelection();
-    sel.removeAllRanges();
-    sel.addRange(r);
+    const s = locate(a, Math.floor(r2 * (textLength(a) + 1)));
+    const e = locate(b, Math.floor(r3 * (textLength(b) + 1)));
+    getSelection().setBaseAndExtent(s[0], s[1], e[0], e[1]);
     return P.describe();
   };
 
@@ -143,29 +176,16 @@ inline const char* const PagePropsScript = R"JS(
   const annots = () => Array.from(editor.querySelectorAll(ANNOT_SEL));
   P.annotIds = () => JSON.stringify(annots().map((el) => el.id).filter((id) => id));
 
-  // The table right after the block that holds the node, when the node's place ends that block.
-  const tableAfter = (node, offset) => {
-    let b = node.nodeType === Node.ELEMENT_NODE ? node : node.parentNode;
-    while (b !== editor && !BLOCKS.has(b.nodeName)) b = b.parentNode;
-    if (b === editor || offsetOf(node, offset) !== offsetOf(b, b.childNodes.length)) return null;
-    for (let n = b; n !== editor; n = n.parentNode) {
-      const next = n.nextElementSibling;
-      if (next) return next.nodeName === 'TABLE' ? next : null;
-    }
-    return null;
-  };
   // The annotations the gesture may remove: those whose text lies in the selection (with the
-  // caret only, those short enough for the presses to delete, and those of a table right after
-  // the caret's block: two presses of Delete at its end select the table and delete it).
+  // caret only, those short enough for the presses to delete).
   P.removable = function (presses) {
     const sel = getSelection();
     if (!sel.rangeCount) return '[]';
     const r = sel.getRangeAt(0);
     const s = offsetOf(r.startContainer, r.startOffset);
     const e = offsetOf(r.endContainer, r.endOffset);
-    const table = r.collapsed && presses >= 2 ? tableAfter(r.startContainer, r.startOffset) : null;
     return JSON.stringify(annots().filter((el) => {
-      if (r.collapsed) return textLength(el) <= presses || (!!table && table.contains(el));
+      if (r.collapsed) return textLength(el) <= presses;
       return s <= offsetOf(el, 0) && offsetOf(el, el.childNodes.length) <= e;
     }).map((el) => el.id));
   };

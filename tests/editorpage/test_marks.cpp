@@ -204,12 +204,18 @@ private Q_SLOTS:
             << "b"
             << "c"
             << "<p>a" + Tag("b", true) + "<b>" + Tag("c", false) + "d</b>ef</p>";
+        // The white space between blocks is never shown: a span there would stand loose in the
+        // editor's root.
         QTest::newRow("line break between paragraphs")
             << "<p>one</p>\n<p>two</p>"
             << "ne"
             << "tw"
-            << "<p>o" + Tag("ne", true) + "</p>" + Tag("\n", false) + "<p>" + Tag("tw", false) +
-                   "o</p>";
+            << "<p>o" + Tag("ne", true) + "</p>\n<p>" + Tag("tw", false) + "o</p>";
+        QTest::newRow("line break before the first paragraph")
+            << "<p>one</p>\n<p>two</p>"
+            << "\n"
+            << "tw"
+            << "<p>one</p>\n<p>" + Tag("tw", true) + "o</p>";
     }
     void tagOverSeveralBlocksWrapsRunsInPlace()
     {
@@ -977,6 +983,75 @@ private Q_SLOTS:
         QCOMPARE(F->JsText(QStringLiteral("editor.innerText")), typed);
     }
 
+    // A selection from a table cell into the paragraph after the table, typed over or deleted:
+    // the browser moves the rest of the paragraph into the cell, and a mark at its start keeps
+    // its span over the part of it the selection left. One undo takes the edit back.
+    void editOutOfATableCellKeepsMarks_data()
+    {
+        QTest::addColumn<QString>("mark"); // %1: the mark's text
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("endAt"); // where the selection ends in the mark's first text
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<QString>("kept"); // the mark's text after the edit
+        QTest::addColumn<QString>("before");
+        const QString ann = QStringLiteral("<span id=\"ann_k1\" class=\"dm-annot\">%1</span>");
+        const QString tag = QStringLiteral(
+            "<span data-hash=\"tg\" data-colour=\"red\" id=\"tg\" data-tag=\"T\">%1</span>");
+        QTest::newRow("annotation, typed over") << ann << "copi" << 0 << "n"
+                                                << "copi"
+                                                << "xn";
+        QTest::newRow("annotation, deleted") << ann << "copi" << 0 << "Delete"
+                                             << "copi"
+                                             << "x";
+        QTest::newRow("tag partly selected, backspace") << tag << "copi" << 1 << "Backspace"
+                                                        << "opi"
+                                                        << "x";
+        QTest::newRow("annotation with formatting inside, cut")
+            << ann << "c<b>opi</b>" << 0 << "Ctrl+X"
+            << "c<b>opi</b>"
+            << "x";
+    }
+    void editOutOfATableCellKeepsMarks()
+    {
+        QFETCH(QString, mark);
+        QFETCH(QString, text);
+        QFETCH(int, endAt);
+        QFETCH(QString, keys);
+        QFETCH(QString, kept);
+        QFETCH(QString, before);
+        const QString body = "<table><tbody><tr><td>x</td><td>y</td></tr></tbody></table><p>" +
+                             mark.arg(text) + " tail</p>";
+        const QString after = "<table><tbody><tr><td>" + before + mark.arg(kept) +
+                              " tail</td><td></td></tr></tbody></table>";
+        QVERIFY(F->LoadBody(body));
+        F->FocusPage();
+        QVERIFY(
+            F->Js(QStringLiteral("(function () { editor.focus(); const r = "
+                                 "document.createRange(); r.setStart(editor.querySelector('td')"
+                                 ".firstChild, 1); let t = editor.querySelector('p span');"
+                                 " while (t.firstChild) t = t.firstChild; r.setEnd(t, %1);"
+                                 " getSelection().removeAllRanges(); getSelection().addRange(r);"
+                                 " return !r.collapsed; })()")
+                      .arg(endAt))
+                .toBool());
+        if (keys == QLatin1String("Delete")) {
+            F->Key(Qt::Key_Delete);
+        } else if (keys == QLatin1String("Backspace")) {
+            F->Key(Qt::Key_Backspace);
+        } else if (keys == QLatin1String("Ctrl+X")) {
+            F->Key(Qt::Key_X, Qt::ControlModifier);
+        } else {
+            F->Type(keys);
+        }
+        QCOMPARE(F->InnerHtml(), after);
+        F->Key(Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(F->InnerHtml(), body);
+        F->Key(Qt::Key_Y, Qt::ControlModifier);
+        QCOMPARE(F->InnerHtml(), after);
+        QVERIFY(F->LoadBody(after));
+        QCOMPARE(F->CleanHtml(), after);
+    }
+
     // Backspace at the start of a block right after a table joins nothing: the block stays as
     // it is with its marks (the browser's step would leave out a mark's span that ends the
     // block), and nothing is reported.
@@ -1109,6 +1184,70 @@ private Q_SLOTS:
         QFETCH(QString, after);
         QVERIFY(F->LoadBody(after));
         QCOMPARE(F->CleanHtml(), after);
+    }
+
+    // The table menu's deletions and a link's text replaced in its dialog may take a tag's first
+    // span while other passages stay: the first of those becomes the tag's first span, so the
+    // tag keeps its name. One undo takes the change back.
+    void pageEditOverATagsFirstSpanKeepsTheTag_data()
+    {
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<QString>("gesture"); // a table menu operation, or "link text"
+        QTest::addColumn<QString>("after");
+        const QString tag = QStringLiteral(
+            "<span data-hash=\"tg\" data-colour=\"red\" id=\"tg\" data-tag=\"T\">%1</span>");
+        const QString further =
+            QStringLiteral("<span data-hash=\"tg\" data-colour=\"red\">%1</span>");
+        const QString table = "<table><tbody><tr><td>" + tag.arg("first") +
+                              "</td><td>x</td></tr><tr><td>y</td><td>z</td></tr></tbody></table>";
+        const QString second = "<p>" + further.arg("second") + "</p>";
+        const QString kept = "<p>" + tag.arg("second") + "</p>";
+        QTest::newRow("row deleted")
+            << table + second << "delRow"
+            << "<table><tbody><tr><td>y</td><td>z</td></tr></tbody></table>" + kept;
+        QTest::newRow("column deleted")
+            << table + second << "delCol"
+            << "<table><tbody><tr><td>x</td></tr><tr><td>z</td></tr></tbody></table>" + kept;
+        QTest::newRow("table deleted") << table + second << "delTable"
+                                       << "<p><br></p>" + kept;
+        QTest::newRow("link text replaced")
+            << "<p>see <a href=\"https://x.example/\">" + tag.arg("first") + " page</a></p>" +
+                   second
+            << "link text"
+            << "<p>see <a href=\"https://x.example/\">New label</a></p>" + kept;
+    }
+    void pageEditOverATagsFirstSpanKeepsTheTag()
+    {
+        QFETCH(QString, body);
+        QFETCH(QString, gesture);
+        QFETCH(QString, after);
+        QVERIFY(F->LoadBody(body));
+        if (gesture == QLatin1String("link text")) {
+            QVERIFY(F->SelectText(QStringLiteral("page")));
+            F->Js(QStringLiteral("getSelection().collapseToStart(); true"));
+            F->Key(Qt::Key_K, Qt::ControlModifier);
+            QVERIFY(F->WaitJs(QStringLiteral("document.activeElement.id === 'inp-link-url'")));
+            F->Key(Qt::Key_Return);
+            QVERIFY(F->WaitJs(QStringLiteral("document.activeElement.id === 'inp-link-text'")));
+            F->Key(Qt::Key_A, Qt::ControlModifier);
+            F->Type(QStringLiteral("New label"));
+            F->Key(Qt::Key_Return);
+        } else {
+            F->Click(QStringLiteral("#editor td"), Qt::RightButton);
+            QVERIFY(F->WaitJs(QStringLiteral("tableMenu.classList.contains('open')")));
+            F->Click(QStringLiteral("#table-ctx-menu [data-op='%1']").arg(gesture));
+        }
+        QCOMPARE(F->InnerHtml(), after);
+        const QJsonArray tags = F->WaitForPost(QStringLiteral("tagsUpdated"), 1000)
+                                    .Msg.value(QStringLiteral("tags"))
+                                    .toArray();
+        QCOMPARE(tags.size(), 1);
+        QCOMPARE(tags[0].toObject().value(QStringLiteral("id")).toString(), QStringLiteral("tg"));
+        QCOMPARE(tags[0].toObject().value(QStringLiteral("tag")).toString(), QStringLiteral("T"));
+        F->Key(Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(F->InnerHtml(), body);
+        F->Key(Qt::Key_Y, Qt::ControlModifier);
+        QCOMPARE(F->InnerHtml(), after);
     }
 
     // A list item turned off by the list button leaves its text in a paragraph of its own after
