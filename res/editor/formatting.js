@@ -63,17 +63,32 @@ function fmtCmd(evt, command) {
   restoreEditorRange();
   const names = _tagNames();
   tagsBeforeEdit = null;
-  const lifted = command === 'insertUnorderedList' || command === 'insertOrderedList'
-    ? _liftBreaksForList() : null;
+  const list = command === 'insertUnorderedList' || command === 'insertOrderedList';
+  const lifted = list ? _liftBreaksForList() : null;
   const holders = _inlineBlockHolders();
   try {
     document.execCommand(command, false, null);
   } finally {
     // The lines' split is undone and redone together with the list.
     if (lifted) lifted.pasted = true;
-    _settleAfterEdit(names, holders, lifted && lifted.keptLines ? lifted.keptLines : null);
+    const kept = lifted && lifted.keptLines ? lifted.keptLines : null;
+    const nested = list && editor.querySelector('li > li') !== null;
+    _settleAfterEdit(names, holders, nested ? () => {
+      if (kept) kept();
+      _unnestItems();
+    } : kept);
   }
   updateToolbarState();
+}
+
+// The browser's list command, taking the first item of a nested list out of it where the item
+// around that list holds nothing else, puts the item straight into the item around it, which a
+// reload of the body does not keep: what the item holds stands in the item around it instead,
+// the line it shows there.
+function _unnestItems() {
+  for (let li = editor.querySelector('li > li'); li; li = editor.querySelector('li > li')) {
+    _unwrap(li);
+  }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -442,11 +457,14 @@ function _withoutId(el) {
 
 // The list item or quote that a block of a paragraph style stands in: other programs keep the
 // text of list items and quotes in paragraphs, and such a line's style is the item's or quote's.
+// A paragraph or heading that holds the block is one too: a block of the style made there would
+// stand in it, which the body's reload does not keep.
 function _styleHolder(block) {
   if (block === editor || !_STYLE_BLOCKS.has(block.tagName)) return null;
   const up = block.parentNode;
   if (up.nodeName === 'BLOCKQUOTE' && block.tagName !== 'BLOCKQUOTE') return up;
   if (up.nodeName === 'LI' && ['UL', 'OL'].includes(up.parentNode.nodeName)) return up;
+  if (/^(P|H[1-6])$/.test(up.nodeName)) return up;
   return null;
 }
 

@@ -361,6 +361,14 @@ private Q_SLOTS:
                                         << "x"
                                         << "#btn-ol"
                                         << "<ol><li><b>one</b> two</li><li>x</li></ol>";
+        // Off the first item of a nested list whose item holds nothing else, the browser puts an
+        // item straight into that item; the line stays in the item around it instead.
+        QTest::newRow("a nested list's first item, its item holding no text")
+            << "<ul><li><ul><li>first</li><li>second</li></ul></li><li>third</li></ul>"
+            << "first"
+            << ""
+            << "#btn-ul"
+            << "<ul><li>first<br><ul><li>second</li></ul></li><li>third</li></ul>";
         QTest::newRow("the first of two lines") << "<p>one<br>two</p>"
                                                 << "one"
                                                 << ""
@@ -583,6 +591,10 @@ private Q_SLOTS:
             << "<blockquote><p>one<br>two</p></blockquote>"
             << "two" << QString() << "h1"
             << "<blockquote><p>one</p></blockquote><h1>two</h1>";
+        QTest::newRow("a paragraph inside a heading made a heading")
+            << "<h1>head<p>line</p></h1>"
+            << "line" << QString() << "h2"
+            << "<h1>head</h1><h2>line</h2>";
         QTest::newRow("a quoted paragraph quoted") << "<blockquote><p>one</p></blockquote>"
                                                    << "one" << QString() << "blockquote"
                                                    << "<blockquote><p>one</p></blockquote>";
