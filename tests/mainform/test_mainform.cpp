@@ -1040,6 +1040,91 @@ private Q_SLOTS:
             QTRY_VERIFY(!form.isVisible());
     }
 
+    // Once the page has been heard from after a loss was told, that loss is over: should it
+    // fall silent again while no command waits (a search's request, another note's load), the
+    // next command on the same note meets a new silence and tells it, once.
+    void lossToldAgainAfterThePageAnswered_data()
+    {
+        QTest::addColumn<QString>("wake");
+        QTest::addColumn<QString>("silence");
+        QTest::newRow("answer to the first request, search")
+            << R"({"type":"flushAck","token":"{first}"})"
+            << "search";
+        QTest::newRow("change announced, search")
+            << R"({"type":"editState","pending":true,"seq":"{load}"})"
+            << "search";
+        QTest::newRow("change announced, another note")
+            << R"({"type":"editState","pending":true,"seq":"{load}"})"
+            << "another note";
+        QTest::newRow("marker key read, search") << R"({"type":"inputRead"})"
+                                                 << "search";
+        QTest::newRow("load confirmed, search") << R"({"type":"loadAck","seq":"{load}"})"
+                                                << "search";
+        QTest::newRow("document started again, search") << R"({"type":"ready"})"
+                                                        << "search";
+    }
+    void lossToldAgainAfterThePageAnswered()
+    {
+        QFETCH(QString, wake);
+        QFETCH(QString, silence);
+        TTestStore store(false);
+        const TSample s = FillSample(store);
+        TMainForm form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        TNoteEditorTestAccess fake(form.NoteEditor());
+        TNoteEditor* editor = form.NoteEditor();
+        editor->SetPageAnswerTimeout(800);
+        form.NotebookPane()->SelectNotebook(s.Work);
+        form.NoteListPane()->SelectNote(s.Note1);
+        QCOMPARE(editor->NoteId(), s.Note1);
+        const QString told = "Quorvel|The editor has not answered for 0.8 seconds, so the last "
+                             "typing in \"Hearing bundle <draft>\" may not have been saved.";
+        const auto save = [&] {
+            QTest::keyClick(form.SearchEdit(), Qt::Key_S, Qt::ControlModifier);
+            QVERIFY(form.WaitingForPage());
+            QTRY_VERIFY_WITH_TIMEOUT(!form.WaitingForPage(), 3000);
+            QTest::qWait(50);
+        };
+        // The second save is held behind the first and meets the same silence.
+        dlgseam::PushAnswer(dlgseam::PressButton(QMessageBox::Ok));
+        QTest::keyClick(form.SearchEdit(), Qt::Key_S, Qt::ControlModifier);
+        QVERIFY(form.WaitingForPage());
+        const QString firstRequest = fake.Last("flush", "token");
+        QTest::keyClick(form.SearchEdit(), Qt::Key_S, Qt::ControlModifier);
+        QTRY_VERIFY_WITH_TIMEOUT(fake.Last("flush", "token") != firstRequest, 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(!form.WaitingForPage(), 1500);
+        QTest::qWait(50);
+        QCOMPARE(dlgseam::Shown(), QStringList{told});
+        QVERIFY(editor->PageUnresponsive());
+
+        fake.Receive(QString(wake)
+                         .replace("{first}", firstRequest)
+                         .replace("{load}", fake.Last("load", "seq")));
+        QVERIFY(!editor->PageUnresponsive());
+        if (silence == "search") {
+            QTest::keyClicks(form.SearchEdit(), "Witness");
+            QTest::keyClick(form.SearchEdit(), Qt::Key_Return);
+            QCOMPARE(form.NoteListPane()->Mode(), pmSearch);
+        } else {
+            form.NoteListPane()->SelectNote(s.Note2);
+            QCOMPARE(editor->NoteId(), s.Note2);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(editor->PageUnresponsive(), 3000);
+        QVERIFY(!form.WaitingForPage());
+        if (silence != "search")
+            form.NoteListPane()->SelectNote(s.Note1);
+        QCOMPARE(editor->NoteId(), s.Note1);
+        QCOMPARE(dlgseam::Shown(), QStringList{told});
+
+        dlgseam::PushAnswer(dlgseam::PressButton(QMessageBox::Ok));
+        save();
+        QCOMPARE(dlgseam::Shown(), (QStringList{told, told}));
+        // The same silence again.
+        save();
+        QCOMPARE(dlgseam::Shown(), (QStringList{told, told}));
+    }
+
     // From a "load" until the page confirms it, the input to the page waits, and so does all
     // input after it; then it is delivered in its order: the keys reach the page that shows the
     // new note, and a click on another row only once the page has read them.
