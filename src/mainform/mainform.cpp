@@ -927,12 +927,14 @@ void TMainForm::EndWait(bool AAnswered)
     FWaiting = false;
     const int64_t noteId = FNoteEditor->NoteId();
     // A wait that found the page already silent since the user was told about this note's
-    // typing has nothing new to tell.
-    const bool told =
-        !AAnswered && FLossReported && FWaitFoundPageUnresponsive && noteId == FLossNoteId;
+    // typing has nothing new to tell. Once the page has been heard from, that loss is over: a
+    // later silence is a new one.
+    const bool told = !AAnswered && FLossReported && FWaitFoundPageUnresponsive &&
+                      noteId == FLossNoteId && FNoteEditor->PageMessages() == FLossPageMessages;
     // With no note shown there is no typing to lose.
     FWaitAnswered = AAnswered || noteId == 0;
     FLossNoteId = FWaitAnswered ? 0 : noteId;
+    FLossPageMessages = FNoteEditor->PageMessages();
     FLossText = FWaitAnswered ? QString() : LossText();
     FLossReported = told;
     // Until the held input has been delivered the lists stay as the user saw them when it

@@ -220,10 +220,11 @@ private:
     bool FWaitAnswered = true;
     bool FLossReported = false;
     QString FLossText;
-    // The note whose typing the loss concerns, and whether the wait began with the page
-    // already not waited for.
+    // The note whose typing the loss concerns, whether the wait began with the page already
+    // not waited for, and the page's messages counted when the wait that lost it ended.
     int64_t FLossNoteId = 0;
     bool FWaitFoundPageUnresponsive = false;
+    int64_t FLossPageMessages = 0;
     // The number of modal windows open below the loss's warning or question while it is
     // shown; -1 otherwise.
     int FLossShownAbove = -1;

@@ -348,6 +348,7 @@ void TNoteEditor::WatchForAnswer()
 
 void TNoteEditor::PageHeardFrom()
 {
+    ++FPageMessages;
     FPageGone = false;
     FPageSilent = false;
     ExtendAnswerWait();

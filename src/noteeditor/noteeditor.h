@@ -79,6 +79,9 @@ public:
     bool PageUnresponsive() const { return (FPageGone && !FRestarting) || FPageSilent; }
     // From the end of the page's process until a page is heard from again.
     bool PageGone() const { return FPageGone; }
+    // The number of messages heard from the page: when it has changed, the page has been heard
+    // from in between.
+    int64_t PageMessages() const { return FPageMessages; }
     // From the start of a page in place of one whose process ended until it is ready. The
     // requests for the pending edit, the loads and the input to the page wait for it meanwhile.
     bool Restarting() const { return FRestarting; }
@@ -236,6 +239,7 @@ private:
     int FAnswerTimeoutMs = 10000;
     bool FPageGone = false;
     bool FPageSilent = false;
+    int64_t FPageMessages = 0;
     bool FStoppingWait = false;
     bool AwaitingAnswer() const
     {
