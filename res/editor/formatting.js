@@ -100,7 +100,40 @@ function _unnestItems() {
 // end inside that element.
 
 function _indexIn(node) {
+  if (_knownIndexes) return _knownIndex(node);
   return Array.prototype.indexOf.call(node.parentNode.childNodes, node);
+}
+
+// While the lines of a selection are read nothing in the document changes, so the index of each
+// node once found is kept, and a later sibling's is counted from the nearest known one before
+// it: reading the lines of a block that holds many line breaks then costs as much as its nodes,
+// not as their square.
+let _knownIndexes = null;
+
+function _knownIndex(node) {
+  let steps = 0;
+  let at = -1;
+  for (let n = node; n; n = n.previousSibling, steps++) {
+    const known = _knownIndexes.get(n);
+    if (known !== undefined) {
+      at = known + steps;
+      break;
+    }
+  }
+  if (at < 0) at = steps - 1;
+  _knownIndexes.set(node, at);
+  return at;
+}
+
+// Runs the reading with the indexes kept, forgetting them afterwards.
+function _withKnownIndexes(read) {
+  if (_knownIndexes) return read();
+  _knownIndexes = new Map();
+  try {
+    return read();
+  } finally {
+    _knownIndexes = null;
+  }
 }
 
 // Where the line that holds the place begins (forward: ends), as a place between nodes: reached
@@ -200,6 +233,10 @@ function _nodeFrom(container, offset) {
 // The lines the selection reaches, in order, as the browser's commands take them: a selection
 // that ends at the very start of a line leaves that line out.
 function _selectedLines(range) {
+  return _withKnownIndexes(() => _readSelectedLines(range));
+}
+
+function _readSelectedLines(range) {
   const first = _lineAt(range.startContainer, range.startOffset);
   const last = range.collapsed ? first : _lineAt(range.endContainer, range.endOffset);
   const reached = (line) => {
