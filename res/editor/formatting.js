@@ -393,7 +393,7 @@ function applyBlockFormat(tag) {
   if (range && _BLOCK_STYLES.has(tag) && editor.isContentEditable && !sourceMode) {
     let changed = false;
     _pageEdit(() => {
-      changed = _restyleLines(range, tag);
+      changed = _restyleLines(_caretOnShownLine(range), tag);
     });
     if (changed) {
       editorEditPending = true;
@@ -401,6 +401,19 @@ function applyBlockFormat(tag) {
     }
   }
   updateToolbarState();
+}
+
+// A caret after the line break that ends its block (an empty block's placeholder, or the break
+// after the block's last line, before a block inside it) stands on no line of its own: it shows
+// at the end of the line that the break ends, and that line is the one restyled.
+function _caretOnShownLine(range) {
+  if (!range.collapsed) return range;
+  const line = _lineAt(range.startContainer, range.startOffset);
+  if (!line.before || _lineShows(line)) return range;
+  const r = document.createRange();
+  r.setStart(line.before.parentNode, _indexIn(line.before));
+  r.collapse(true);
+  return r;
 }
 
 // A place given by an element and an offset, moved into the text node there when there is one,
@@ -664,15 +677,30 @@ function _restyleLines(range, tag) {
   if (lines.length === 0) return range.collapsed && _styleEmptyLine(range, tag);
   const [sc, so] = _placeInText(range.startContainer, range.startOffset);
   const [ec, eo] = _placeInText(range.endContainer, range.endOffset);
+  const beside = [_placeBeside(sc, so), _placeBeside(ec, eo)];
   let changed = false;
   // The last run first, so that the places of those before it stay as they are.
   for (const run of _lineRuns(lines).reverse()) {
     if (_restyleRun(run, tag)) changed = true;
   }
   if (!changed) return false;
-  const back = _rangeAt({ sc, so, ec, eo });
+  let back = _rangeAt({ sc, so, ec, eo });
+  if (!_inEditor(back) && beside[0] && beside[1]) {
+    // A place between nodes of a block that the new block took the place of (an empty line's
+    // line break): the same place among the same nodes.
+    const [s, e] = beside.map((b) => [b.node.parentNode, _indexIn(b.node) + (b.after ? 1 : 0)]);
+    if (s[0] && e[0]) back = _rangeAt({ sc: s[0], so: s[1], ec: e[0], eo: e[1] });
+  }
   if (_inEditor(back)) _setRange(back);
   return true;
+}
+
+// A place between nodes, told by the node after it (or, at the end, the one before it); null in
+// a text node or an empty element.
+function _placeBeside(node, offset) {
+  if (node.nodeType !== Node.ELEMENT_NODE) return null;
+  if (offset < node.childNodes.length) return { node: node.childNodes[offset], after: false };
+  return offset > 0 ? { node: node.childNodes[offset - 1], after: true } : null;
 }
 
 function applyFontSize(size) {
