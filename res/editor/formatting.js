@@ -392,9 +392,15 @@ function applyBlockFormat(tag) {
   const range = _currentRange();
   if (range && _BLOCK_STYLES.has(tag) && editor.isContentEditable && !sourceMode) {
     let changed = false;
+    // The selection is put back once the step is in the history: the engine takes as long as
+    // the square of the lines a selection covers in one block to show it, and marking the step
+    // in the history would show it twice.
+    const hooks = {};
     _pageEdit(() => {
-      changed = _restyleLines(_caretOnShownLine(range), tag);
-    });
+      changed = _restyleLines(_caretOnShownLine(range), tag, hooks);
+    }, hooks);
+    const back = _rangeAt(hooks.afterPlace);
+    if (_inEditor(back)) _setRange(back);
     if (changed) {
       editorEditPending = true;
       _restartChangeTimer();
@@ -671,8 +677,9 @@ function _styleEmptyLine(range, tag) {
   return true;
 }
 
-// Restyles the selected lines; true when anything changed. The selection stays on the same text.
-function _restyleLines(range, tag) {
+// Restyles the selected lines; true when anything changed. The selection stays on the same text:
+// with hooks, its place is left in hooks.afterPlace for the caller to set.
+function _restyleLines(range, tag, hooks = null) {
   const lines = _selectedLines(range);
   if (lines.length === 0) return range.collapsed && _styleEmptyLine(range, tag);
   const [sc, so] = _placeInText(range.startContainer, range.startOffset);
@@ -691,7 +698,14 @@ function _restyleLines(range, tag) {
     const [s, e] = beside.map((b) => [b.node.parentNode, _indexIn(b.node) + (b.after ? 1 : 0)]);
     if (s[0] && e[0]) back = _rangeAt({ sc: s[0], so: s[1], ec: e[0], eo: e[1] });
   }
-  if (_inEditor(back)) _setRange(back);
+  if (!_inEditor(back)) return true;
+  if (hooks) {
+    hooks.afterPlace = {
+      sc: back.startContainer, so: back.startOffset, ec: back.endContainer, eo: back.endOffset,
+    };
+  } else {
+    _setRange(back);
+  }
   return true;
 }
 
