@@ -960,7 +960,7 @@ function _undoChained() {
   const entry = pageDone[pageDone.length - 1];
   if (!entry || !entry.hooks || !entry.hooks.pasted) return;
   // Without display state, which showing tags may have changed since.
-  if (getCleanHTML() !== entry.hooks.deletedClean) return;
+  if (!_sameMarkup(getCleanHTML(), entry.hooks.deletedClean)) return;
   _historyCommand('undo');
   _undoPageEdit();
 }
