@@ -389,9 +389,21 @@ int main(int argc, char** argv)
         false);
 
     // The paragraph-style menu in the 1 MB note, from the menu's change to the end of its
-    // handler: on the caret's line in the middle, and over every line of the note.
-    auto styleOnce = [&](const QString& ASelect, const QString& AStyle) {
-        js(QStringLiteral("__host.posts.length = 0; __host.deliver(window.__load); true"));
+    // handler: on the caret's line in the middle, and over every line of the note; then over
+    // every line of a note that is one paragraph of 10,000 lines.
+    QString lines;
+    for (int i = 0; i < 10000; ++i) {
+        lines += (i > 0 ? QStringLiteral("<br>") : QString()) + QStringLiteral("line %1").arg(i);
+    }
+    js(QStringLiteral("window.__loadLines = JSON.stringify({type: 'load', html: %1}); true")
+           .arg(QString::fromUtf8(QJsonDocument(QJsonArray{QStringLiteral("<p>") + lines +
+                                                           QStringLiteral("</p>")})
+                                      .toJson(QJsonDocument::Compact))
+                    .mid(1)
+                    .chopped(1)));
+    auto styleOnce = [&](const QString& ASelect, const QString& AStyle,
+                         const QString& ALoad = QStringLiteral("__load")) {
+        js(QStringLiteral("__host.posts.length = 0; __host.deliver(window.%1); true").arg(ALoad));
         waitFor(QStringLiteral("__host.posts.some(p => p.type === 'loadAck')"));
         js(ASelect + QStringLiteral("; true"));
         js(QStringLiteral("document.body.offsetHeight; true"));
@@ -417,6 +429,12 @@ int main(int argc, char** argv)
     }
     Report("paragraph style, the caret's line (1 MB)", caretStyles, 100);
     Report("paragraph style, every line (1 MB)", allStyles, 5000);
+    std::vector<double> lineStyles;
+    for (int i = 0; i < 3; ++i) {
+        lineStyles.push_back(
+            styleOnce(everyLine, QStringLiteral("'h2'"), QStringLiteral("__loadLines")));
+    }
+    Report("paragraph style, 10,000 lines of a paragraph", lineStyles, 5000);
     delete page;
 
     // The engine alone: the page without its script, the body set into its editor as it is.

@@ -100,7 +100,40 @@ function _unnestItems() {
 // end inside that element.
 
 function _indexIn(node) {
+  if (_knownIndexes) return _knownIndex(node);
   return Array.prototype.indexOf.call(node.parentNode.childNodes, node);
+}
+
+// While the lines of a selection are read nothing in the document changes, so the index of each
+// node once found is kept, and a later sibling's is counted from the nearest known one before
+// it: reading the lines of a block that holds many line breaks then costs as much as its nodes,
+// not as their square.
+let _knownIndexes = null;
+
+function _knownIndex(node) {
+  let steps = 0;
+  let at = -1;
+  for (let n = node; n; n = n.previousSibling, steps++) {
+    const known = _knownIndexes.get(n);
+    if (known !== undefined) {
+      at = known + steps;
+      break;
+    }
+  }
+  if (at < 0) at = steps - 1;
+  _knownIndexes.set(node, at);
+  return at;
+}
+
+// Runs the reading with the indexes kept, forgetting them afterwards.
+function _withKnownIndexes(read) {
+  if (_knownIndexes) return read();
+  _knownIndexes = new Map();
+  try {
+    return read();
+  } finally {
+    _knownIndexes = null;
+  }
 }
 
 // Where the line that holds the place begins (forward: ends), as a place between nodes: reached
@@ -200,6 +233,10 @@ function _nodeFrom(container, offset) {
 // The lines the selection reaches, in order, as the browser's commands take them: a selection
 // that ends at the very start of a line leaves that line out.
 function _selectedLines(range) {
+  return _withKnownIndexes(() => _readSelectedLines(range));
+}
+
+function _readSelectedLines(range) {
   const first = _lineAt(range.startContainer, range.startOffset);
   const last = range.collapsed ? first : _lineAt(range.endContainer, range.endOffset);
   const reached = (line) => {
@@ -355,15 +392,34 @@ function applyBlockFormat(tag) {
   const range = _currentRange();
   if (range && _BLOCK_STYLES.has(tag) && editor.isContentEditable && !sourceMode) {
     let changed = false;
+    // The selection is put back once the step is in the history: the engine takes as long as
+    // the square of the lines a selection covers in one block to show it, and marking the step
+    // in the history would show it twice.
+    const hooks = {};
     _pageEdit(() => {
-      changed = _restyleLines(range, tag);
-    });
+      changed = _restyleLines(_caretOnShownLine(range), tag, hooks);
+    }, hooks);
+    const back = _rangeAt(hooks.afterPlace);
+    if (_inEditor(back)) _setRange(back);
     if (changed) {
       editorEditPending = true;
       _restartChangeTimer();
     }
   }
   updateToolbarState();
+}
+
+// A caret after the line break that ends its block (an empty block's placeholder, or the break
+// after the block's last line, before a block inside it) stands on no line of its own: it shows
+// at the end of the line that the break ends, and that line is the one restyled.
+function _caretOnShownLine(range) {
+  if (!range.collapsed) return range;
+  const line = _lineAt(range.startContainer, range.startOffset);
+  if (!line.before || _lineShows(line)) return range;
+  const r = document.createRange();
+  r.setStart(line.before.parentNode, _indexIn(line.before));
+  r.collapse(true);
+  return r;
 }
 
 // A place given by an element and an offset, moved into the text node there when there is one,
@@ -621,21 +677,44 @@ function _styleEmptyLine(range, tag) {
   return true;
 }
 
-// Restyles the selected lines; true when anything changed. The selection stays on the same text.
-function _restyleLines(range, tag) {
+// Restyles the selected lines; true when anything changed. The selection stays on the same text:
+// with hooks, its place is left in hooks.afterPlace for the caller to set.
+function _restyleLines(range, tag, hooks = null) {
   const lines = _selectedLines(range);
   if (lines.length === 0) return range.collapsed && _styleEmptyLine(range, tag);
   const [sc, so] = _placeInText(range.startContainer, range.startOffset);
   const [ec, eo] = _placeInText(range.endContainer, range.endOffset);
+  const beside = [_placeBeside(sc, so), _placeBeside(ec, eo)];
   let changed = false;
   // The last run first, so that the places of those before it stay as they are.
   for (const run of _lineRuns(lines).reverse()) {
     if (_restyleRun(run, tag)) changed = true;
   }
   if (!changed) return false;
-  const back = _rangeAt({ sc, so, ec, eo });
-  if (_inEditor(back)) _setRange(back);
+  let back = _rangeAt({ sc, so, ec, eo });
+  if (!_inEditor(back) && beside[0] && beside[1]) {
+    // A place between nodes of a block that the new block took the place of (an empty line's
+    // line break): the same place among the same nodes.
+    const [s, e] = beside.map((b) => [b.node.parentNode, _indexIn(b.node) + (b.after ? 1 : 0)]);
+    if (s[0] && e[0]) back = _rangeAt({ sc: s[0], so: s[1], ec: e[0], eo: e[1] });
+  }
+  if (!_inEditor(back)) return true;
+  if (hooks) {
+    hooks.afterPlace = {
+      sc: back.startContainer, so: back.startOffset, ec: back.endContainer, eo: back.endOffset,
+    };
+  } else {
+    _setRange(back);
+  }
   return true;
+}
+
+// A place between nodes, told by the node after it (or, at the end, the one before it); null in
+// a text node or an empty element.
+function _placeBeside(node, offset) {
+  if (node.nodeType !== Node.ELEMENT_NODE) return null;
+  if (offset < node.childNodes.length) return { node: node.childNodes[offset], after: false };
+  return offset > 0 ? { node: node.childNodes[offset - 1], after: true } : null;
 }
 
 function applyFontSize(size) {

@@ -140,7 +140,8 @@ function _historyBarrier() {
 }
 
 // Runs a change of the page's own to the editor's document and keeps it in the history as one
-// operation. hooks.after(redone) runs after it has been undone or redone.
+// operation. hooks.after(redone) runs after it has been undone or redone; hooks.afterPlace, when
+// the change set it, is the selection's place after it (the caller shows it afterwards).
 function _pageEdit(fn, hooks) {
   if (pageEditDepth > 0) return fn();
   const before = _selectionPlace();
@@ -160,7 +161,8 @@ function _pageEdit(fn, hooks) {
     observer.disconnect();
     if (records.length > 0) {
       _keepInHistory({
-        records, filled: _addedStructure(records), before, after: _selectionPlace(),
+        records, filled: _addedStructure(records), before,
+        after: (hooks && hooks.afterPlace) || _selectionPlace(),
         hooks: hooks || {},
       });
       _noteAttributeOrders();

@@ -960,7 +960,7 @@ function _undoChained() {
   const entry = pageDone[pageDone.length - 1];
   if (!entry || !entry.hooks || !entry.hooks.pasted) return;
   // Without display state, which showing tags may have changed since.
-  if (getCleanHTML() !== entry.hooks.deletedClean) return;
+  if (!_sameMarkup(getCleanHTML(), entry.hooks.deletedClean)) return;
   _historyCommand('undo');
   _undoPageEdit();
 }
@@ -1072,11 +1072,13 @@ function _noteMarksIntoCell(e) {
   // The line ends at the next line break or block after the selection, or with the block.
   const lineEnd = document.createRange();
   lineEnd.selectNodeContents(second);
+  let lineBreak = null;
   const walker = document.createTreeWalker(second, NodeFilter.SHOW_ELEMENT);
   for (let el = walker.nextNode(); el; el = walker.nextNode()) {
     if ((el.nodeName === 'BR' || _isBlock(el)) &&
         range.comparePoint(el, 0) > 0) {
       lineEnd.setEndBefore(el);
+      if (el.nodeName === 'BR') lineBreak = el;
       break;
     }
   }
@@ -1088,6 +1090,10 @@ function _noteMarksIntoCell(e) {
     const kept = document.createRange();
     kept.selectNodeContents(el);
     if (kept.compareBoundaryPoints(Range.END_TO_END, range) <= 0) continue;
+    if (_holdsLastBreakOnly(el, second, lineBreak)) {
+      notes.push({ el, text: '', distance: 0, lastBreak: el.cloneNode(true) });
+      continue;
+    }
     if (kept.compareBoundaryPoints(Range.END_TO_END, lineEnd) > 0) continue;
     if (kept.compareBoundaryPoints(Range.END_TO_START, range) < 0) {
       kept.setStart(range.endContainer, range.endOffset);
@@ -1102,11 +1108,40 @@ function _noteMarksIntoCell(e) {
   if (notes.length > 0) marksIntoCell = notes;
 }
 
+// Whether the mark holds nothing but the line break that ends the block after the moved line
+// (what a line break typed at a mark's end leaves once its text is deleted): the browser drops it
+// with the block although none of it was selected.
+function _holdsLastBreakOnly(el, block, lineBreak) {
+  if (!lineBreak || !el.contains(lineBreak) || el.textContent !== '') return false;
+  if (el.querySelectorAll('br').length !== 1 || el.querySelector(_SHOWN_ELEMENTS)) return false;
+  const rest = document.createRange();
+  rest.setStartAfter(el);
+  rest.setEnd(block, block.childNodes.length);
+  return !_rangeShows(rest, true);
+}
+
 // The noted marks whose span the edit took away.
 function _droppedIntoCell() {
   const notes = marksIntoCell;
   marksIntoCell = null;
   return notes ? notes.filter((n) => !n.el.isConnected || !editor.contains(n.el)) : [];
+}
+
+// A mark that held only the line break ending its block ends the cell again: around the line
+// break that ends the cell, or (copy: the mark as it was) with its line break after the cell's
+// content.
+function _endCellWithMark(cell, copy) {
+  let last = cell.lastChild;
+  while (last && last.nodeType === Node.ELEMENT_NODE && last.lastChild && !_isBlock(last)) {
+    last = last.lastChild;
+  }
+  if (last && last.nodeName === 'BR') {
+    const span = copy.cloneNode(false);
+    last.parentNode.replaceChild(span, last);
+    span.appendChild(last);
+  } else {
+    cell.appendChild(copy);
+  }
 }
 
 // Gives each dropped mark's text, where it ends the caret's cell as far from its end as the mark
@@ -1118,6 +1153,11 @@ function _restoreMarksIntoCell(dropped) {
   if (!block || !_cellOf(block)) return false;
   let restored = false;
   for (const note of dropped) {
+    if (note.lastBreak) {
+      _endCellWithMark(block, note.lastBreak);
+      restored = true;
+      continue;
+    }
     const total = block.textContent.length;
     const copy = _rewrapMarkText(block, total - note.distance - note.text.length, note);
     if (!copy) continue;

@@ -27,11 +27,19 @@ function restoreEditorRange() {
   if (!_inEditor(lastEditorRange)) return;
   try {
     const sel = window.getSelection();
+    // A selection that is there already stays: the engine takes as long as the square of the
+    // lines a selection covers in one block to show it anew.
+    if (sel.rangeCount === 1 && _sameRange(sel.getRangeAt(0), lastEditorRange)) return;
     sel.removeAllRanges();
     sel.addRange(lastEditorRange.cloneRange());
   } catch (e) {
     // Ignored: the caret stays where focusing put it.
   }
+}
+
+function _sameRange(a, b) {
+  return a.startContainer === b.startContainer && a.startOffset === b.startOffset &&
+    a.endContainer === b.endContainer && a.endOffset === b.endOffset;
 }
 
 function _forgetRanges() {

@@ -1052,6 +1052,53 @@ private Q_SLOTS:
         QCOMPARE(F->CleanHtml(), after);
     }
 
+    // A mark that holds only the line break ending the block whose line moves into the cell
+    // (what Shift+Enter at an annotation's end leaves once its text is deleted) is not deleted:
+    // it keeps its span, with its line break, at the end of the cell.
+    void editOutOfATableCellKeepsAMarkOfALineBreak_data()
+    {
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<QString>("moved"); // what the cell holds before the mark
+        QTest::newRow("backspace") << "Backspace"
+                                   << "x<b>tail</b>";
+        QTest::newRow("typed over") << "n"
+                                    << "xn<b>tail</b>";
+    }
+    void editOutOfATableCellKeepsAMarkOfALineBreak()
+    {
+        QFETCH(QString, keys);
+        QFETCH(QString, moved);
+        const QString ann = QStringLiteral(
+            "<span id=\"ann_k1\" class=\"dm-annot\"><span style=\"font-size: 9pt;\"><br></span>"
+            "</span>");
+        const QString body = "<table><tbody><tr><td>x</td><td>y</td></tr></tbody></table><p><b>cut "
+                             "tail" +
+                             ann + "</b></p>";
+        const QString after =
+            "<table><tbody><tr><td>" + moved + ann + "</td><td></td></tr></tbody></table>";
+        QVERIFY(F->LoadBody(body));
+        F->FocusPage();
+        QVERIFY(
+            F->Js(QStringLiteral("(function () { editor.focus(); const r = document.createRange();"
+                                 " r.setStart(editor.querySelector('td').firstChild, 1);"
+                                 " r.setEnd(editor.querySelector('b').firstChild, 4);"
+                                 " getSelection().removeAllRanges(); getSelection().addRange(r);"
+                                 " return !r.collapsed; })()"))
+                .toBool());
+        if (keys == QLatin1String("Backspace")) {
+            F->Key(Qt::Key_Backspace);
+        } else {
+            F->Type(keys);
+        }
+        QCOMPARE(F->InnerHtml(), after);
+        F->Key(Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(F->InnerHtml(), body);
+        F->Key(Qt::Key_Y, Qt::ControlModifier);
+        QCOMPARE(F->InnerHtml(), after);
+        QVERIFY(F->LoadBody(after));
+        QCOMPARE(F->CleanHtml(), after);
+    }
+
     // Backspace at the start of a block right after a table joins nothing: the block stays as
     // it is with its marks (the browser's step would leave out a mark's span that ends the
     // block), and nothing is reported.

@@ -635,6 +635,55 @@ private Q_SLOTS:
         QCOMPARE(F->CleanHtml(), after);
     }
 
+    // A caret after the line break that ends its block (an empty paragraph's placeholder, the
+    // break after a block's last line) shows at the end of the line that break ends: the
+    // paragraph-style menu restyles that line, and makes no block inside the block.
+    void paragraphStyleAtACaretAfterTheLastLineBreak_data()
+    {
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<QString>("caret"); // the caret's node and offset, as script
+        QTest::addColumn<QString>("style");
+        QTest::addColumn<QString>("after");
+        QTest::newRow("an empty paragraph between lists")
+            << "<ul><li>a</li></ul><p><br></p><ul><li>b</li></ul>"
+            << "editor.querySelector('p'), 1"
+            << "h2"
+            << "<ul><li>a</li></ul><h2><br></h2><ul><li>b</li></ul>";
+        QTest::newRow("after a paragraph's last line") << "<p>a<br></p>"
+                                                       << "editor.firstChild, 2"
+                                                       << "h1"
+                                                       << "<h1>a</h1>";
+        QTest::newRow("after a list item's last line")
+            << "<ul><li>a</li><li>b<br></li></ul>"
+            << "editor.querySelectorAll('li')[1], 2"
+            << "blockquote"
+            << "<ul><li>a</li></ul><blockquote>b</blockquote>";
+    }
+    void paragraphStyleAtACaretAfterTheLastLineBreak()
+    {
+        QFETCH(QString, body);
+        QFETCH(QString, caret);
+        QFETCH(QString, style);
+        QFETCH(QString, after);
+        QVERIFY(F->LoadBody(body));
+        F->Js(QStringLiteral("editor.focus(); getSelection().collapse(%1); blockSelect.focus();"
+                             " blockSelect.value = %2; blockSelect.dispatchEvent(new "
+                             "Event('change')); true")
+                  .arg(caret, JsString(style)));
+        QCOMPARE(F->InnerHtml(), after);
+        // The caret stands in the restyled block.
+        QCOMPARE(F->JsText(QStringLiteral(
+                     "(function(){ const n = getSelection().anchorNode; return (n.nodeType === 1"
+                     " ? n : n.parentNode).closest('#editor > *').tagName.toLowerCase(); })()")),
+                 style);
+        F->Key(Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(F->InnerHtml(), body);
+        F->Key(Qt::Key_Y, Qt::ControlModifier);
+        QCOMPARE(F->InnerHtml(), after);
+        QVERIFY(F->LoadBody(after));
+        QCOMPARE(F->CleanHtml(), after);
+    }
+
     void prettyPrintBreaksOnlyAtBlocks_data()
     {
         QTest::addColumn<QString>("html");

@@ -559,6 +559,40 @@ private Q_SLOTS:
         QCOMPARE(LastReport(), last);
     }
 
+    // The same paste is undone whole also after a change that left an element's attributes in
+    // another order: a table's stripes toggled off, and the toggle undone, give the table its
+    // class after its style.
+    void pasteOverMarkedBlocksAfterAttributesReordered()
+    {
+        auto* clip = new QMimeData;
+        clip->setText(QStringLiteral("zz"));
+        QGuiApplication::clipboard()->setMimeData(clip);
+        const QString table = QStringLiteral(
+            "<table class=\"dm-striped\" style=\"width: 50%;\"><tbody><tr><td>x1</td></tr></tbody>"
+            "</table>");
+        const QString blocks =
+            QStringLiteral("<p>ab</p><p><span id=\"ann_k1\" class=\"dm-annot\">cd</span></p>");
+        QVERIFY(F->LoadBody(table + blocks));
+        QVERIFY(F->SelectText(QStringLiteral("b"), QStringLiteral("c")));
+        F->Key(Qt::Key_V, Qt::ControlModifier);
+        const QString pasted =
+            QStringLiteral("<p>azz<span id=\"ann_k1\" class=\"dm-annot\">d</span></p>");
+        QCOMPARE(F->InnerHtml(), table + pasted);
+        F->ClickAt(F->CentreOf(QStringLiteral("td")), Qt::RightButton);
+        QVERIFY(F->WaitJs(QStringLiteral("tableMenu.classList.contains('open')"), 1000));
+        F->Click(QStringLiteral("#table-ctx-menu [data-op='stripe']"));
+        QVERIFY(!F->InnerHtml().contains(QStringLiteral("dm-striped")));
+        Undo();
+        QVERIFY(F->InnerHtml().contains(QStringLiteral("dm-striped")));
+        QVERIFY(F->InnerHtml().endsWith(pasted));
+        Undo();
+        QVERIFY2(F->InnerHtml().endsWith(QStringLiteral("</table>") + blocks),
+                 qPrintable(F->InnerHtml()));
+        Redo();
+        QVERIFY2(F->InnerHtml().endsWith(QStringLiteral("</table>") + pasted),
+                 qPrintable(F->InnerHtml()));
+    }
+
     // A paste that brought copies of marks (whose ids were then made unique) is undone and
     // redone as one step, ids included.
     void pasteWithMarksIsOneStep()
