@@ -73,9 +73,10 @@ constexpr qsizetype MaxLabelBytes = 999;
 constexpr qsizetype ThreadedMinBytes = 256 * 1024;
 // Stretches handed to the workers and not yet written: at most this many per worker, and (unless
 // that leaves fewer than two) of this many bytes in all, so that what the library makes of them
-// stays bounded.
+// stays bounded (it needs some 50 bytes for each byte of a stretch); pieces of a line count
+// twice, as the line is held whole meanwhile.
 constexpr int StretchesPerWorker = 3;
-constexpr qsizetype InFlightBytes = 512 * 1024;
+constexpr qsizetype InFlightBytes = 1024 * 1024;
 
 std::atomic<int> gRestarts{0};
 
@@ -1016,7 +1017,8 @@ struct TStretchJob
     QString Sep;
     bool OpenEnd = false;
     TPreamble Pre;
-    qsizetype Known = 0; // how many definitions were known when the preamble was made
+    qsizetype Known = 0;  // how many definitions were known when the preamble was made
+    qsizetype Weight = 0; // what it counts for among the stretches in flight
     QString FileTitle;
 
     // Found by the worker.
@@ -1465,8 +1467,11 @@ private:
         const ESplice splice = FSpliceNext;
         const QString sep = FSpliceSep;
         if (FPool) {
-            Submit(
-                NewJob(std::move(text), index, AKind, true, splice, sep, AKind == ECut::Paragraph));
+            std::shared_ptr<TStretchJob> job =
+                NewJob(std::move(text), index, AKind, true, splice, sep, AKind == ECut::Paragraph);
+            if (AMidLine)
+                job->Weight *= 2; // its line is held whole meanwhile
+            Submit(std::move(job));
         } else {
             const TArenaScope arena(FArena);
             TParsed p = Parse(text, index, true);
@@ -1985,6 +1990,7 @@ private:
         job->OpenEnd = AOpenEnd;
         job->Pre = Preamble(job->Text, AIndex, AFirstReading);
         job->Known = Known();
+        job->Weight = job->Text.size();
         job->FileTitle = FFileTitle;
         return job;
     }
@@ -1993,7 +1999,7 @@ private:
     // few, waiting for them).
     void Submit(std::shared_ptr<TStretchJob> AJob)
     {
-        FInFlightBytes += AJob->Text.size();
+        FInFlightBytes += AJob->Weight;
         FInFlight.push_back(AJob);
         FPool->Post(std::move(AJob));
         while (!FInFlight.empty() && (FInFlight.size() > FMaxInFlight ||
@@ -2012,7 +2018,7 @@ private:
     {
         const std::shared_ptr<TStretchJob> job = std::move(FInFlight.front());
         FInFlight.pop_front();
-        FInFlightBytes -= job->Text.size();
+        FInFlightBytes -= job->Weight;
         FPool->Wait(*job, FArena);
         Commit(*job);
     }
