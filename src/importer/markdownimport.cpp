@@ -74,9 +74,9 @@ constexpr qsizetype ThreadedMinBytes = 256 * 1024;
 // Stretches handed to the workers and not yet written: at most this many per worker, and (unless
 // that leaves fewer than two) of this many bytes in all, so that what the library makes of them
 // stays bounded (it needs some 50 bytes for each byte of a stretch); pieces of a line count
-// twice, as the line is held whole meanwhile.
+// four times, as the line is held whole meanwhile.
 constexpr int StretchesPerWorker = 3;
-constexpr qsizetype InFlightBytes = 1024 * 1024;
+constexpr qsizetype InFlightBytes = 2048 * 1024;
 
 std::atomic<int> gRestarts{0};
 
@@ -1470,7 +1470,7 @@ private:
             std::shared_ptr<TStretchJob> job =
                 NewJob(std::move(text), index, AKind, true, splice, sep, AKind == ECut::Paragraph);
             if (AMidLine)
-                job->Weight *= 2; // its line is held whole meanwhile
+                job->Weight *= 4; // its line is held whole meanwhile
             Submit(std::move(job));
         } else {
             const TArenaScope arena(FArena);
