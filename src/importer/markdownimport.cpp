@@ -1923,7 +1923,8 @@ private:
             FOpenRaw.clear();
         }
         MakeSafe(APrep.Survey.Unsafe);
-        std::vector<QByteArray> markup = NumberReferences(doc, APrep.Survey.Refs, defs, noteOfDef);
+        std::vector<QByteArray> markup = NumberReferences(
+            doc, DropRepeatedHeader(doc, APrep.Survey.Refs, ASplice), defs, noteOfDef);
         for (size_t k = 0; k < defs.size(); ++k) {
             const int note = noteOfDef[k];
             if (note >= 0 && FNotes[size_t(note)].Owner == AIndex && !FNotes[size_t(note)].Captured)
@@ -1979,6 +1980,29 @@ private:
             ReplaceReference(r.Node, markup.size() - 1);
         }
         return markup;
+    }
+
+    // ARefs without those in the header a stretch that goes on with a table starts with again
+    // (it goes when the rows are joined): they are freed, not counted a second time.
+    static std::vector<TRef> DropRepeatedHeader(cmark_node* ADoc, std::vector<TRef> ARefs,
+                                                ESplice ASplice)
+    {
+        cmark_node* table = cmark_node_first_child(ADoc);
+        if (ASplice != ESplice::Table || ARefs.empty() || !table ||
+            std::strcmp(cmark_node_get_type_string(table), "table") != 0)
+            return ARefs;
+        cmark_node* header = cmark_node_first_child(table);
+        std::vector<TRef> kept;
+        for (const TRef& r : ARefs) {
+            cmark_node* n = r.Node;
+            while (n && n != header && n != ADoc)
+                n = cmark_node_parent(n);
+            if (n && n == header)
+                cmark_node_free(r.Node);
+            else
+                kept.push_back({qsizetype(kept.size()), r.Node});
+        }
+        return kept;
     }
 
     // The markup of the next reference to ANote, numbered over the whole text.
@@ -2182,7 +2206,8 @@ private:
                 AJob.LastRaw = RawContent(last).left(MaxOpenRawChars);
         }
         MakeSafe(survey.Unsafe);
-        const std::vector<TRef> refs = InTextOrder(doc, std::move(survey.Refs));
+        const std::vector<TRef> refs =
+            InTextOrder(doc, DropRepeatedHeader(doc, std::move(survey.Refs), AJob.Splice));
         for (const TRef& r : refs) {
             const int d = defIndex(NoteOf(r.Node, defs));
             if (d < 0 || (AJob.Defs[size_t(d)].Line <= AJob.Pre.Lines &&

@@ -538,6 +538,30 @@ private Q_SLOTS:
         QCOMPARE(ImportMarkdown(WriteFile(dir, QStringLiteral("table.md"), text), title), table);
     }
 
+    // A footnote referred to in the header of a table read in stretches is referred to there once:
+    // the header each later stretch starts with again goes when the rows are joined.
+    void longTableNoteInHeader()
+    {
+        QByteArray text = "| Platform[^p] | Tier |\n| --- | --- |\n";
+        for (int k = 1; k <= 40000; ++k)
+            text += "| linux " + QByteArray::number(k) + " | 1 |\n";
+        text += "\nLater[^p].\n\n[^p]: The note.\n";
+        QVERIFY(text.size() > 3 * 256 * 1024);
+        QTemporaryDir dir;
+        const QString path = WriteFile(dir, QStringLiteral("table.md"), text);
+        for (const auto threads :
+             {importer::EMarkdownThreads::Auto, importer::EMarkdownThreads::Never}) {
+            QString title;
+            const QString body =
+                importer::ImportMarkdownFile(path, title, importer::PieceBytes, threads);
+            QCOMPARE(body.count(u"<thead>"), 1);
+            QCOMPARE(body.count(u"id=\"fnref-p\""), 1);
+            QVERIFY(body.contains(u"<p>Later<sup class=\"footnote-ref\"><a href=\"#fn-p\" "
+                                  u"id=\"fnref-p-2\" data-footnote-ref>1</a></sup>.</p>"));
+            QCOMPARE(body.count(u"class=\"footnote-backref\""), 2);
+        }
+    }
+
     void importCaseNotes()
     {
         QString title;
