@@ -74,7 +74,7 @@ constexpr qsizetype ThreadedMinBytes = 256 * 1024;
 // Stretches handed to the workers and not yet written: at most this many per worker, and (unless
 // that leaves fewer than two) of this many bytes in all, so that what the library makes of them
 // stays bounded (it needs some 50 bytes for each byte of a stretch); pieces of a line count
-// four times, as the line is held whole meanwhile.
+// eight times, as the line is held whole meanwhile.
 constexpr int StretchesPerWorker = 3;
 constexpr qsizetype InFlightBytes = 2048 * 1024;
 
@@ -1551,7 +1551,7 @@ private:
             std::shared_ptr<TStretchJob> job =
                 NewJob(std::move(text), index, AKind, true, splice, sep, AKind == ECut::Paragraph);
             if (AMidLine)
-                job->Weight *= 4; // its line is held whole meanwhile
+                job->Weight *= 8; // its line is held whole meanwhile
             Submit(std::move(job));
         } else {
             const TArenaScope arena(FArena);
@@ -2108,7 +2108,7 @@ private:
         FInFlight.push_back(AJob);
         FPool->Post(std::move(AJob));
         while (!FInFlight.empty() && (FInFlight.size() > FMaxInFlight ||
-                                      (FInFlight.size() > 2 && FInFlightBytes > InFlightBytes) ||
+                                      (FInFlight.size() > 1 && FInFlightBytes > InFlightBytes) ||
                                       FInFlight.front()->Done.load(std::memory_order_acquire)))
             CommitHead();
     }
