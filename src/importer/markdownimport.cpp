@@ -71,8 +71,8 @@ constexpr qsizetype MaxOpenRawChars = 64 * 1024;
 constexpr qsizetype MaxLabelBytes = 999;
 // A text of at least this many bytes (or characters) has its stretches read on worker threads.
 constexpr qsizetype ThreadedMinBytes = 256 * 1024;
-// Stretches handed to the workers and not yet written: at most this many per worker, and (unless
-// that leaves fewer than two) of this many bytes in all, so that what the library makes of them
+// Stretches handed to the workers and not yet written: at most this many per worker, and of this
+// many bytes in all (one more is always let through), so that what the library makes of them
 // stays bounded (it needs some 50 bytes for each byte of a stretch); pieces of a line count
 // eight times, as the line is held whole meanwhile.
 constexpr int StretchesPerWorker = 3;
