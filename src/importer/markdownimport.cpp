@@ -1218,6 +1218,10 @@ private:
         FDone.notify_all();
     }
 
+public:
+    TBlockPool& Blocks() { return FBlocks; }
+
+private:
     const TRun FRun;
     TBlockPool FBlocks; // before the threads: their arenas give the blocks back as they end
     std::mutex FMutex;
@@ -1319,6 +1323,7 @@ public:
             (void)TableExtension(); // registered before any worker asks for it
             FMaxInFlight = size_t(workers + 1) * StretchesPerWorker;
             FPool = std::make_unique<TStretchPool>(workers, &TMarkdownConverter::RunJob);
+            FJobArena = std::make_unique<TArena>(1, &FPool->Blocks());
         }
     }
 
@@ -2124,7 +2129,7 @@ private:
         const std::shared_ptr<TStretchJob> job = std::move(FInFlight.front());
         FInFlight.pop_front();
         FInFlightBytes -= job->Weight;
-        FPool->Wait(*job, FArena);
+        FPool->Wait(*job, *FJobArena);
         Commit(*job);
     }
 
@@ -2631,7 +2636,10 @@ private:
     std::deque<std::shared_ptr<TStretchJob>> FInFlight;
     size_t FMaxInFlight = 0;
     qsizetype FInFlightBytes = 0;
-    std::unique_ptr<TStretchPool> FPool; // last: its workers end first
+    // The workers end before the rest goes; the arena this thread reads stretches for them in
+    // gives its blocks back to their pool before that.
+    std::unique_ptr<TStretchPool> FPool;
+    std::unique_ptr<TArena> FJobArena;
 };
 
 } // namespace
