@@ -1303,28 +1303,34 @@ private:
 };
 
 // Thrown when a stretch read on a worker thread may not end where it was cut: the text is read
-// again from its start on one thread.
+// again from its start on one thread, up to that stretch (once it has been read here).
 struct TRestart
-{};
+{
+    qsizetype Index;
+};
 
 class TMarkdownConverter
 {
 public:
+    // AThreadedFrom: the first stretch read on worker threads (-1: none is).
     TMarkdownConverter(QString& ATitle, qsizetype ASizeHint, qsizetype ASegmentBytes,
-                       EMarkdownThreads AThreads)
+                       qsizetype AThreadedFrom)
         : FTitle(ATitle), FFileTitle(ATitle), FSegmentBytes(qMax<qsizetype>(ASegmentBytes, 1)),
-          FNextCut(FSegmentBytes), FNextSplit(ParagraphSplitBytes())
+          FNextCut(FSegmentBytes), FNextSplit(ParagraphSplitBytes()), FThreadedFrom(AThreadedFrom)
     {
         FOut.reserve(ASizeHint * 2 + 16);
-        if (AThreads == EMarkdownThreads::Always ||
-            (AThreads == EMarkdownThreads::Auto && ASizeHint >= ThreadedMinBytes)) {
-            // The thread reading the text reads stretches too while it waits for one.
-            const int workers = qMax(1, QThread::idealThreadCount() - 1);
-            (void)TableExtension(); // registered before any worker asks for it
-            FMaxInFlight = size_t(workers + 1) * StretchesPerWorker;
-            FPool = std::make_unique<TStretchPool>(workers, &TMarkdownConverter::RunJob);
-            FJobArena = std::make_unique<TArena>(1, &FPool->Blocks());
-        }
+        if (FThreadedFrom == 0)
+            StartThreads();
+    }
+
+    // Whether the stretches of a text of ASizeHint bytes are read on worker threads: from the
+    // first (0), or none (-1).
+    static qsizetype ThreadedFrom(EMarkdownThreads AThreads, qsizetype ASizeHint)
+    {
+        return AThreads == EMarkdownThreads::Always ||
+                       (AThreads == EMarkdownThreads::Auto && ASizeHint >= ThreadedMinBytes)
+                   ? 0
+                   : -1;
     }
 
     void Line(QStringView L)
@@ -1354,7 +1360,15 @@ public:
         TextLine(L);
     }
 
-    bool Threaded() const { return FPool != nullptr; }
+    void StartThreads()
+    {
+        // The thread reading the text reads stretches too while it waits for one.
+        const int workers = qMax(1, QThread::idealThreadCount() - 1);
+        (void)TableExtension(); // registered before any worker asks for it
+        FMaxInFlight = size_t(workers + 1) * StretchesPerWorker;
+        FPool = std::make_unique<TStretchPool>(workers, &TMarkdownConverter::RunJob);
+        FJobArena = std::make_unique<TArena>(1, &FPool->Blocks());
+    }
 
     QString Finish()
     {
@@ -1572,6 +1586,8 @@ private:
             Settle(p, std::move(text), index, AKind, splice, sep);
         }
         ++FSegments;
+        if (!FPool && FThreadedFrom > 0 && FSegments >= FThreadedFrom)
+            StartThreads();
         FSpliceNext = AKind == ECut::Paragraph ? ESplice::Paragraph
                       : AKind == ECut::Table   ? ESplice::Table
                                                : ESplice::None;
@@ -2266,7 +2282,7 @@ private:
             std::rethrow_exception(AJob.Error);
         if (!AJob.MayEnd) {
             gRestarts.fetch_add(1);
-            throw TRestart();
+            throw TRestart{AJob.Index};
         }
         bool again = !AJob.Regular;
         if (!again && Known() != AJob.Known)
@@ -2281,7 +2297,7 @@ private:
             }
             if (AJob.Kind != ECut::Final && !MayEnd(p, AJob.Kind)) {
                 gRestarts.fetch_add(1);
-                throw TRestart();
+                throw TRestart{AJob.Index};
             }
             Settle(p, std::move(AJob.Text), AJob.Index, AJob.Kind, AJob.Splice, AJob.Sep);
             return;
@@ -2632,6 +2648,8 @@ private:
     QHash<QByteArray, int> FNoteByHref; // label in addresses -> note
     int FNoteCount = 0;
 
+    const qsizetype FThreadedFrom;
+
     // Stretches handed to the workers, oldest first, and not yet written.
     std::deque<std::shared_ptr<TStretchJob>> FInFlight;
     size_t FMaxInFlight = 0;
@@ -2693,45 +2711,55 @@ QString ConvertMarkdown(const QStringList& ALines, QString& ATitle, EMarkdownThr
     for (const QString& l : ALines)
         total += l.size() + 1;
     const QString title = ATitle;
-    try {
-        TMarkdownConverter converter(ATitle, total, DefaultSegmentBytes, AThreads);
-        for (const QString& l : ALines)
-            converter.Line(l);
-        return converter.Finish();
-    } catch (const TRestart&) {
-        ATitle = title;
-        return ConvertMarkdown(ALines, ATitle, EMarkdownThreads::Never);
+    // After a stretch that may not end where it was cut, read again on one thread up to that
+    // stretch (and on the workers after it); after a second, on one thread alone.
+    qsizetype from = TMarkdownConverter::ThreadedFrom(AThreads, total);
+    for (int reading = 0;; ++reading) {
+        try {
+            TMarkdownConverter converter(ATitle, total, DefaultSegmentBytes, from);
+            for (const QString& l : ALines)
+                converter.Line(l);
+            return converter.Finish();
+        } catch (const TRestart& ARestart) {
+            ATitle = title;
+            from = reading == 0 ? ARestart.Index + 1 : -1;
+        }
     }
 }
 
 QString ImportMarkdownFile(const QString& APath, QString& ATitle, qsizetype APieceBytes,
                            EMarkdownThreads AThreads)
 {
-    ATitle = FileTitle(APath);
     // The file is read and decoded a piece at a time (no line crosses two pieces), so that
     // neither its bytes nor its text are ever held whole beside the result; it is read as
-    // Markdown in stretches of a 32nd of a piece.
-    try {
-        TFilePieces pieces(APath, APieceBytes);
-        TMarkdownConverter converter(ATitle, qsizetype(pieces.FileSize()),
-                                     qMax<qsizetype>(APieceBytes / SegmentsPerPiece, 1), AThreads);
-        QString piece;
-        auto lines = [&] {
-            QStringView line;
-            for (qsizetype pos = 0; NextLine(piece, pos, line) >= 0;)
-                converter.Line(line);
-        };
-        if (converter.Threaded()) {
-            TPieceReader reader(pieces);
-            while (reader.Next(piece))
-                lines();
-        } else {
-            while (pieces.Next(piece))
-                lines();
+    // Markdown in stretches of a 32nd of a piece, and read again as ConvertMarkdown's text is.
+    qsizetype from = -2;
+    for (int reading = 0;; ++reading) {
+        ATitle = FileTitle(APath);
+        try {
+            TFilePieces pieces(APath, APieceBytes);
+            if (from == -2)
+                from = TMarkdownConverter::ThreadedFrom(AThreads, qsizetype(pieces.FileSize()));
+            TMarkdownConverter converter(ATitle, qsizetype(pieces.FileSize()),
+                                         qMax<qsizetype>(APieceBytes / SegmentsPerPiece, 1), from);
+            QString piece;
+            auto lines = [&] {
+                QStringView line;
+                for (qsizetype pos = 0; NextLine(piece, pos, line) >= 0;)
+                    converter.Line(line);
+            };
+            if (from >= 0) {
+                TPieceReader reader(pieces);
+                while (reader.Next(piece))
+                    lines();
+            } else {
+                while (pieces.Next(piece))
+                    lines();
+            }
+            return converter.Finish();
+        } catch (const TRestart& ARestart) {
+            from = reading == 0 ? ARestart.Index + 1 : -1;
         }
-        return converter.Finish();
-    } catch (const TRestart&) {
-        return ImportMarkdownFile(APath, ATitle, APieceBytes, EMarkdownThreads::Never);
     }
 }
 

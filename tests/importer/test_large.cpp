@@ -324,23 +324,25 @@ private Q_SLOTS:
     // Stretches read on worker threads give what reading them one after another gives, however
     // the text's definitions, footnotes and long blocks fall across them; and a stretch that may
     // not end where it was cut (a list item going on over lines of its own) has the text read
-    // again on one thread.
+    // again, on one thread up to that stretch and on the workers after it.
     void threadedAsPlain_data()
     {
         QTest::addColumn<QByteArray>("text");
-        QTest::addColumn<bool>("restarts");
-        QTest::newRow("definitions before use") << CrossStretchText(false) << false;
+        QTest::addColumn<int>("restarts");
+        QTest::newRow("definitions before use") << CrossStretchText(false) << 0;
         QTest::newRow("labels used before their definitions, one never defined")
-            << CrossStretchText(true) << false;
-        QByteArray lazy = CrossStretchText(false).left(50000) + "\n- an item\n";
+            << CrossStretchText(true) << 0;
+        const QByteArray cross = CrossStretchText(false);
+        QByteArray lazy = cross.left(cross.indexOf("\n\n", 50000) + 2) + "- an item\n";
         for (int k = 0; k < 20000; ++k)
             lazy += "going on " + QByteArray::number(k) + "\n";
-        QTest::newRow("a list item over lines that do not belong to it") << lazy << true;
+        QTest::newRow("a list item over lines that do not belong to it")
+            << lazy + "\n" + cross.left(200000) << 1;
     }
     void threadedAsPlain()
     {
         QFETCH(QByteArray, text);
-        QFETCH(bool, restarts);
+        QFETCH(int, restarts);
         using importer::EMarkdownThreads;
         QTemporaryDir dir;
         const QString path = WriteFile(dir, QStringLiteral("cross.md"), text);
@@ -355,7 +357,7 @@ private Q_SLOTS:
                 importer::ImportMarkdownFile(path, title, pieceBytes, EMarkdownThreads::Always),
                 plain);
             QCOMPARE(title, plainTitle);
-            QCOMPARE(importer::MarkdownRestarts() > before, restarts);
+            QCOMPARE(importer::MarkdownRestarts() - before, restarts);
         }
         QString plainTitle = QStringLiteral("cross"), title = plainTitle;
         const QString plain = importer::ConvertMarkdown(lines, plainTitle, EMarkdownThreads::Never);
