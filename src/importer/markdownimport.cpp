@@ -74,7 +74,7 @@ constexpr qsizetype ThreadedMinBytes = 256 * 1024;
 // Stretches handed to the workers and not yet written: at most this many per worker, and of this
 // many bytes in all (one more is always let through), so that what the library makes of them
 // stays bounded (it needs some 50 bytes for each byte of a stretch); pieces of a line count
-// eight times, as the line is held whole meanwhile.
+// six times, as the line is held whole meanwhile.
 constexpr int StretchesPerWorker = 3;
 constexpr qsizetype InFlightBytes = 2048 * 1024;
 
@@ -1570,7 +1570,7 @@ private:
             std::shared_ptr<TStretchJob> job =
                 NewJob(std::move(text), index, AKind, true, splice, sep, AKind == ECut::Paragraph);
             if (AMidLine)
-                job->Weight *= 8; // its line is held whole meanwhile
+                job->Weight *= 6; // its line is held whole meanwhile
             Submit(std::move(job));
         } else {
             const TArenaScope arena(FArena);
