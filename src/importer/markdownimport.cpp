@@ -26,12 +26,18 @@
 #include <QSet>
 #include <QStringDecoder>
 #include <QStringEncoder>
+#include <QThread>
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
+#include <exception>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -63,6 +69,16 @@ constexpr qsizetype FrontMatterMaxChars = 64 * 1024;
 constexpr qsizetype MaxOpenRawChars = 64 * 1024;
 // Labels longer than this are no labels (CommonMark's limit).
 constexpr qsizetype MaxLabelBytes = 999;
+// A text of at least this many bytes (or characters) has its stretches read on worker threads.
+constexpr qsizetype ThreadedMinBytes = 256 * 1024;
+// Stretches handed to the workers and not yet written: at most this many per worker, and of this
+// many bytes in all (one more is always let through), so that what the library makes of them
+// stays bounded (it needs some 50 bytes for each byte of a stretch); pieces of a line count
+// six times, as the line is held whole meanwhile.
+constexpr int StretchesPerWorker = 3;
+constexpr qsizetype InFlightBytes = 2048 * 1024;
+
+std::atomic<int> gRestarts{0};
 
 struct TParserFree
 {
@@ -80,6 +96,45 @@ using TParser = std::unique_ptr<cmark_parser, TParserFree>;
 using TNode = std::unique_ptr<cmark_node, TNodeFree>;
 using THtml = std::unique_ptr<char, TCharFree>;
 
+// Blocks of arena memory shared by the arenas of several threads, so that a block one of them
+// gave back serves another (a thread's freed memory would otherwise stay with it).
+class TBlockPool
+{
+public:
+    explicit TBlockPool(size_t ABlockBytes) : FBlockBytes(ABlockBytes) {}
+    TBlockPool(const TBlockPool&) = delete;
+    TBlockPool& operator=(const TBlockPool&) = delete;
+    ~TBlockPool()
+    {
+        for (char* b : FFree)
+            std::free(b);
+    }
+
+    char* Get()
+    {
+        {
+            const std::lock_guard<std::mutex> lock(FMutex);
+            if (!FFree.empty()) {
+                char* b = FFree.back();
+                FFree.pop_back();
+                return b;
+            }
+        }
+        return static_cast<char*>(std::malloc(FBlockBytes));
+    }
+
+    void Put(char* ABlock)
+    {
+        const std::lock_guard<std::mutex> lock(FMutex);
+        FFree.push_back(ABlock);
+    }
+
+private:
+    const size_t FBlockBytes;
+    std::mutex FMutex;
+    std::vector<char*> FFree;
+};
+
 // Memory for what the library makes of one stretch, handed out from large blocks and taken
 // back all at once when the stretch is done (the blocks are kept for the next one): the library
 // makes a node for every piece of markup, and allocating and freeing them one by one costs more
@@ -87,14 +142,18 @@ using THtml = std::unique_ptr<char, TCharFree>;
 class TArena
 {
 public:
-    TArena() = default;
+    // AKeptBlocks: how many blocks a stretch that needed many leaves for the next.
+    // APool, if any, gives the blocks and takes them back.
+    explicit TArena(size_t AKeptBlocks = 16, TBlockPool* APool = nullptr)
+        : FKeptBlocks(AKeptBlocks), FPool(APool)
+    {}
     TArena(const TArena&) = delete;
     TArena& operator=(const TArena&) = delete;
     ~TArena()
     {
         Reset();
         for (const TBlock& b : FBlocks)
-            std::free(b.Data);
+            PutBlock(b.Data);
     }
 
     void* Alloc(size_t ASize)
@@ -109,11 +168,17 @@ public:
             return h + 1;
         }
         const size_t size = (ASize + 15) & ~size_t(15);
+        if (size / 16 < FreeClasses) {
+            if (THeader* h = FFree[size / 16]) {
+                FFree[size / 16] = *reinterpret_cast<THeader**>(h + 1);
+                return h + 1;
+            }
+        }
         const size_t need = sizeof(THeader) + size;
         while (FCurrent < FBlocks.size() && BlockBytes - FBlocks[FCurrent].Used < need)
             ++FCurrent;
         if (FCurrent == FBlocks.size()) {
-            char* data = static_cast<char*>(std::malloc(BlockBytes));
+            char* data = FPool ? FPool->Get() : static_cast<char*>(std::malloc(BlockBytes));
             if (!data)
                 OutOfMemory();
             FBlocks.push_back({data, 0});
@@ -160,6 +225,7 @@ public:
         }
         void* moved = Alloc(ASize);
         std::memcpy(moved, APtr, h->Size);
+        Free(APtr);
         return moved;
     }
 
@@ -171,6 +237,10 @@ public:
         if (h->Large) {
             FLarge.remove(h);
             std::free(h);
+        } else if (h->Size >= 16 && h->Size / 16 < FreeClasses) {
+            // Small pieces are handed out again (the library frees many of them as it goes).
+            *reinterpret_cast<THeader**>(h + 1) = FFree[h->Size / 16];
+            FFree[h->Size / 16] = h;
         }
     }
 
@@ -180,14 +250,15 @@ public:
             std::free(h);
         FLarge.clear();
         // A stretch that needed many blocks leaves a few of them for the next.
-        while (FBlocks.size() > KeptBlocks) {
-            std::free(FBlocks.back().Data);
+        while (FBlocks.size() > FKeptBlocks) {
+            PutBlock(FBlocks.back().Data);
             FBlocks.pop_back();
         }
         for (TBlock& b : FBlocks)
             b.Used = 0;
         FCurrent = 0;
         FLast = nullptr;
+        std::fill(std::begin(FFree), std::end(FFree), nullptr);
     }
 
 private:
@@ -208,10 +279,25 @@ private:
         char* Data;
         size_t Used;
     };
+
+public:
     static constexpr size_t BlockBytes = 1 << 20;
+
+private:
     static constexpr size_t LargeBytes = 256 << 10;
-    static constexpr size_t KeptBlocks = 16;
+    void PutBlock(char* ABlock)
+    {
+        if (FPool)
+            FPool->Put(ABlock);
+        else
+            std::free(ABlock);
+    }
+
+    static constexpr size_t FreeClasses = 64; // pieces of up to 1 KiB are handed out again
+    const size_t FKeptBlocks;
+    TBlockPool* const FPool;
     std::vector<TBlock> FBlocks;
+    THeader* FFree[FreeClasses] = {};
     size_t FCurrent = 0;
     THeader* FLast = nullptr;
     QSet<THeader*> FLarge;
@@ -346,10 +432,91 @@ bool IsDelimiterRow(QStringView L)
     return pipe && dash;
 }
 
-// The key under which CommonMark matches a label: case folded, inner white space made one blank.
+// The characters whose full case folding is more than one character (as "ß" folds to "ss"); the
+// library matches labels so folded.
+struct TFullFold
+{
+    char16_t From;
+    const char16_t* To;
+};
+constexpr TFullFold FullFolds[] = {
+    {0x00DF, u"\u0073\u0073"},       {0x0130, u"\u0069\u0307"},
+    {0x0149, u"\u02BC\u006E"},       {0x01F0, u"\u006A\u030C"},
+    {0x0390, u"\u03B9\u0308\u0301"}, {0x03B0, u"\u03C5\u0308\u0301"},
+    {0x0587, u"\u0565\u0582"},       {0x1E96, u"\u0068\u0331"},
+    {0x1E97, u"\u0074\u0308"},       {0x1E98, u"\u0077\u030A"},
+    {0x1E99, u"\u0079\u030A"},       {0x1E9A, u"\u0061\u02BE"},
+    {0x1E9E, u"\u0073\u0073"},       {0x1F50, u"\u03C5\u0313"},
+    {0x1F52, u"\u03C5\u0313\u0300"}, {0x1F54, u"\u03C5\u0313\u0301"},
+    {0x1F56, u"\u03C5\u0313\u0342"}, {0x1F80, u"\u1F00\u03B9"},
+    {0x1F81, u"\u1F01\u03B9"},       {0x1F82, u"\u1F02\u03B9"},
+    {0x1F83, u"\u1F03\u03B9"},       {0x1F84, u"\u1F04\u03B9"},
+    {0x1F85, u"\u1F05\u03B9"},       {0x1F86, u"\u1F06\u03B9"},
+    {0x1F87, u"\u1F07\u03B9"},       {0x1F88, u"\u1F00\u03B9"},
+    {0x1F89, u"\u1F01\u03B9"},       {0x1F8A, u"\u1F02\u03B9"},
+    {0x1F8B, u"\u1F03\u03B9"},       {0x1F8C, u"\u1F04\u03B9"},
+    {0x1F8D, u"\u1F05\u03B9"},       {0x1F8E, u"\u1F06\u03B9"},
+    {0x1F8F, u"\u1F07\u03B9"},       {0x1F90, u"\u1F20\u03B9"},
+    {0x1F91, u"\u1F21\u03B9"},       {0x1F92, u"\u1F22\u03B9"},
+    {0x1F93, u"\u1F23\u03B9"},       {0x1F94, u"\u1F24\u03B9"},
+    {0x1F95, u"\u1F25\u03B9"},       {0x1F96, u"\u1F26\u03B9"},
+    {0x1F97, u"\u1F27\u03B9"},       {0x1F98, u"\u1F20\u03B9"},
+    {0x1F99, u"\u1F21\u03B9"},       {0x1F9A, u"\u1F22\u03B9"},
+    {0x1F9B, u"\u1F23\u03B9"},       {0x1F9C, u"\u1F24\u03B9"},
+    {0x1F9D, u"\u1F25\u03B9"},       {0x1F9E, u"\u1F26\u03B9"},
+    {0x1F9F, u"\u1F27\u03B9"},       {0x1FA0, u"\u1F60\u03B9"},
+    {0x1FA1, u"\u1F61\u03B9"},       {0x1FA2, u"\u1F62\u03B9"},
+    {0x1FA3, u"\u1F63\u03B9"},       {0x1FA4, u"\u1F64\u03B9"},
+    {0x1FA5, u"\u1F65\u03B9"},       {0x1FA6, u"\u1F66\u03B9"},
+    {0x1FA7, u"\u1F67\u03B9"},       {0x1FA8, u"\u1F60\u03B9"},
+    {0x1FA9, u"\u1F61\u03B9"},       {0x1FAA, u"\u1F62\u03B9"},
+    {0x1FAB, u"\u1F63\u03B9"},       {0x1FAC, u"\u1F64\u03B9"},
+    {0x1FAD, u"\u1F65\u03B9"},       {0x1FAE, u"\u1F66\u03B9"},
+    {0x1FAF, u"\u1F67\u03B9"},       {0x1FB2, u"\u1F70\u03B9"},
+    {0x1FB3, u"\u03B1\u03B9"},       {0x1FB4, u"\u03AC\u03B9"},
+    {0x1FB6, u"\u03B1\u0342"},       {0x1FB7, u"\u03B1\u0342\u03B9"},
+    {0x1FBC, u"\u03B1\u03B9"},       {0x1FC2, u"\u1F74\u03B9"},
+    {0x1FC3, u"\u03B7\u03B9"},       {0x1FC4, u"\u03AE\u03B9"},
+    {0x1FC6, u"\u03B7\u0342"},       {0x1FC7, u"\u03B7\u0342\u03B9"},
+    {0x1FCC, u"\u03B7\u03B9"},       {0x1FD2, u"\u03B9\u0308\u0300"},
+    {0x1FD3, u"\u03B9\u0308\u0301"}, {0x1FD6, u"\u03B9\u0342"},
+    {0x1FD7, u"\u03B9\u0308\u0342"}, {0x1FE2, u"\u03C5\u0308\u0300"},
+    {0x1FE3, u"\u03C5\u0308\u0301"}, {0x1FE4, u"\u03C1\u0313"},
+    {0x1FE6, u"\u03C5\u0342"},       {0x1FE7, u"\u03C5\u0308\u0342"},
+    {0x1FF2, u"\u1F7C\u03B9"},       {0x1FF3, u"\u03C9\u03B9"},
+    {0x1FF4, u"\u03CE\u03B9"},       {0x1FF6, u"\u03C9\u0342"},
+    {0x1FF7, u"\u03C9\u0342\u03B9"}, {0x1FFC, u"\u03C9\u03B9"},
+    {0xFB00, u"\u0066\u0066"},       {0xFB01, u"\u0066\u0069"},
+    {0xFB02, u"\u0066\u006C"},       {0xFB03, u"\u0066\u0066\u0069"},
+    {0xFB04, u"\u0066\u0066\u006C"}, {0xFB05, u"\u0073\u0074"},
+    {0xFB06, u"\u0073\u0074"},       {0xFB13, u"\u0574\u0576"},
+    {0xFB14, u"\u0574\u0565"},       {0xFB15, u"\u0574\u056B"},
+    {0xFB16, u"\u057E\u0576"},       {0xFB17, u"\u0574\u056D"},
+};
+
+// The key under which CommonMark matches a label: fully case folded, inner white space made one
+// blank.
 QString LabelKey(QByteArrayView ARaw)
 {
-    return QString::fromUtf8(ARaw).toCaseFolded().simplified();
+    QString text = QString::fromUtf8(ARaw);
+    bool special = false;
+    for (const QChar c : std::as_const(text))
+        special = special || c.unicode() >= FullFolds[0].From;
+    if (special) {
+        QString unfolded;
+        unfolded.reserve(text.size() + 8);
+        for (const QChar c : std::as_const(text)) {
+            const auto at =
+                std::lower_bound(std::begin(FullFolds), std::end(FullFolds), c.unicode(),
+                                 [](const TFullFold& A, char16_t B) { return A.From < B; });
+            if (at != std::end(FullFolds) && at->From == c.unicode())
+                unfolded += QStringView(at->To);
+            else
+                unfolded += c;
+        }
+        text = std::move(unfolded);
+    }
+    return text.toCaseFolded().simplified();
 }
 
 // A label over several lines as the library reads it inside quotes: without the ">" that
@@ -633,6 +800,16 @@ enum class ESplice
     Table
 };
 
+// Where a stretch ends.
+enum class ECut
+{
+    Blank,     // after a blank line, before a line that starts a block of its own
+    Paragraph, // inside a paragraph that runs on
+    Forced,    // before an item or quoted line of a list or quote that runs on
+    Table,     // before a row of a table that runs on
+    Final
+};
+
 // A stretch kept to be read again at the end.
 struct TSegment
 {
@@ -826,7 +1003,9 @@ TSurvey Survey(cmark_node* ARoot, bool ALabels, AUnknownFunc AUnknown)
                 continue;
             break;
         case CMARK_NODE_FOOTNOTE_REFERENCE:
-            survey.Refs.push_back({qsizetype(survey.Refs.size()), node});
+            // The library's iterator leaves a footnote reference as well as entering it.
+            if (ev == CMARK_EVENT_ENTER)
+                survey.Refs.push_back({qsizetype(survey.Refs.size()), node});
             break;
         default:
             break;
@@ -904,14 +1083,254 @@ struct TPrepared
     TSurvey Survey;
 };
 
+// A stretch read on a worker thread: what the library made of it, gathered into what the
+// thread reading the text needs to learn its definitions and to write it in order, with
+// nothing of the library's left in it.
+struct TStretchJob
+{
+    // Given by the thread reading the text.
+    QByteArray Text;
+    qsizetype Index = 0;
+    ECut Kind = ECut::Final;
+    bool FirstReading = true;
+    bool WriteWork = true; // false when the stretch is sure to be kept for the end
+    ESplice Splice = ESplice::None;
+    QString Sep;
+    bool OpenEnd = false;
+    TPreamble Pre;
+    qsizetype Known = 0;  // how many definitions were known when the preamble was made
+    qsizetype Weight = 0; // what it counts for among the stretches in flight
+    QString FileTitle;
+
+    // Found by the worker.
+    std::atomic<bool> Done{false};
+    std::exception_ptr Error;
+    bool MayEnd = true;
+    struct TAnswer
+    {
+        int Kind = 0; // 1: a footnote reference, 2: a link
+        int Def = -1; // a footnote reference's definition among Defs
+        QByteArray Url, Title;
+    };
+    std::vector<TAnswer> Answers; // one for each probe
+    struct TDef
+    {
+        int Line = 0;
+        QByteArray Href;
+        bool InParagraph = false;
+        QByteArray Content; // its blocks' HTML, references as stand-ins
+    };
+    std::vector<TDef> Defs;         // the footnote definitions at the end of the stretch
+    std::vector<QByteArray> Labels; // the bracketed labels in text shown
+    bool Regular = true;            // every footnote reference stands for a note
+    std::vector<int> RefDefs; // the definition of each footnote reference, in the text's order
+    bool FirstGoesOn = false; // the first block is a paragraph or a heading
+    std::vector<std::pair<bool, QString>> Headings; // level 1: (the first block, its text)
+    bool LastIsFirst = false;
+    QString LastRaw; // the start of the last block's text
+    // Its HTML as UTF-16 with CR + LF line ends, without the stand-ins for footnote references:
+    // where each was, and the markup it stands for.
+    QString Html;
+    std::vector<std::pair<qsizetype, qsizetype>> Stands;
+};
+
+// Worker threads that read stretches, the oldest handed on first. The thread that waits for one
+// reads those not yet begun itself meanwhile.
+class TStretchPool
+{
+public:
+    using TRun = void (*)(TStretchJob&, TArena&);
+
+    TStretchPool(int AWorkers, TRun ARun) : FRun(ARun), FBlocks(TArena::BlockBytes)
+    {
+        for (int k = 0; k < AWorkers; ++k)
+            FThreads.emplace_back([this] { Work(); });
+    }
+    TStretchPool(const TStretchPool&) = delete;
+    TStretchPool& operator=(const TStretchPool&) = delete;
+    ~TStretchPool()
+    {
+        {
+            const std::lock_guard<std::mutex> lock(FMutex);
+            FStop = true;
+            FQueue.clear();
+        }
+        FWork.notify_all();
+        for (std::thread& t : FThreads)
+            t.join();
+    }
+
+    void Post(std::shared_ptr<TStretchJob> AJob)
+    {
+        {
+            const std::lock_guard<std::mutex> lock(FMutex);
+            FQueue.push_back(std::move(AJob));
+        }
+        FWork.notify_one();
+    }
+
+    // AArena: the waiting thread's own, while it reads other stretches.
+    void Wait(TStretchJob& AJob, TArena& AArena)
+    {
+        std::unique_lock<std::mutex> lock(FMutex);
+        while (!AJob.Done.load(std::memory_order_acquire)) {
+            if (!FQueue.empty()) {
+                const std::shared_ptr<TStretchJob> next = std::move(FQueue.front());
+                FQueue.pop_front();
+                lock.unlock();
+                Run(*next, AArena);
+                lock.lock();
+                continue;
+            }
+            FDone.wait(lock);
+        }
+    }
+
+private:
+    void Work()
+    {
+        TArena arena(1, &FBlocks);
+        std::unique_lock<std::mutex> lock(FMutex);
+        for (;;) {
+            FWork.wait(lock, [this] { return FStop || !FQueue.empty(); });
+            if (FStop)
+                return;
+            const std::shared_ptr<TStretchJob> job = std::move(FQueue.front());
+            FQueue.pop_front();
+            lock.unlock();
+            Run(*job, arena);
+            lock.lock();
+        }
+    }
+
+    // No exception leaves a worker: it is handed to the thread that writes the stretch.
+    void Run(TStretchJob& AJob, TArena& AArena)
+    {
+        try {
+            FRun(AJob, AArena);
+        } catch (...) {
+            AJob.Error = std::current_exception();
+        }
+        {
+            const std::lock_guard<std::mutex> lock(FMutex);
+            AJob.Done.store(true, std::memory_order_release);
+        }
+        FDone.notify_all();
+    }
+
+public:
+    TBlockPool& Blocks() { return FBlocks; }
+
+private:
+    const TRun FRun;
+    TBlockPool FBlocks; // before the threads: their arenas give the blocks back as they end
+    std::mutex FMutex;
+    std::condition_variable FWork, FDone;
+    std::deque<std::shared_ptr<TStretchJob>> FQueue;
+    bool FStop = false;
+    std::vector<std::thread> FThreads;
+};
+
+// Reads a file's pieces on a thread of its own, a few pieces ahead of the one that takes them.
+class TPieceReader
+{
+public:
+    explicit TPieceReader(TFilePieces& APieces) : FPieces(APieces), FThread([this] { Work(); }) {}
+    TPieceReader(const TPieceReader&) = delete;
+    TPieceReader& operator=(const TPieceReader&) = delete;
+    ~TPieceReader()
+    {
+        {
+            const std::lock_guard<std::mutex> lock(FMutex);
+            FStop = true;
+        }
+        FChanged.notify_all();
+        FThread.join();
+    }
+
+    // The next piece; false at the end. Raises what reading the file raised.
+    bool Next(QString& APiece)
+    {
+        std::unique_lock<std::mutex> lock(FMutex);
+        FChanged.wait(lock, [this] { return !FReady.empty() || FEnd; });
+        if (FReady.empty()) {
+            if (FError)
+                std::rethrow_exception(FError);
+            return false;
+        }
+        APiece = std::move(FReady.front());
+        FReady.pop_front();
+        lock.unlock();
+        FChanged.notify_all();
+        return true;
+    }
+
+private:
+    static constexpr size_t Ahead = 2;
+
+    void Work()
+    {
+        try {
+            QString piece;
+            while (FPieces.Next(piece)) {
+                std::unique_lock<std::mutex> lock(FMutex);
+                FChanged.wait(lock, [this] { return FReady.size() < Ahead || FStop; });
+                if (FStop)
+                    return;
+                FReady.push_back(std::move(piece));
+                piece = QString();
+                lock.unlock();
+                FChanged.notify_all();
+            }
+        } catch (...) {
+            const std::lock_guard<std::mutex> lock(FMutex);
+            FError = std::current_exception();
+        }
+        {
+            const std::lock_guard<std::mutex> lock(FMutex);
+            FEnd = true;
+        }
+        FChanged.notify_all();
+    }
+
+    TFilePieces& FPieces;
+    std::mutex FMutex;
+    std::condition_variable FChanged;
+    std::deque<QString> FReady;
+    bool FEnd = false, FStop = false;
+    std::exception_ptr FError;
+    std::thread FThread; // last: it starts once the rest is made
+};
+
+// Thrown when a stretch read on a worker thread may not end where it was cut: the text is read
+// again from its start on one thread, up to that stretch (once it has been read here).
+struct TRestart
+{
+    qsizetype Index;
+};
+
 class TMarkdownConverter
 {
 public:
-    TMarkdownConverter(QString& ATitle, qsizetype ASizeHint, qsizetype ASegmentBytes)
+    // AThreadedFrom: the first stretch read on worker threads (-1: none is).
+    TMarkdownConverter(QString& ATitle, qsizetype ASizeHint, qsizetype ASegmentBytes,
+                       qsizetype AThreadedFrom)
         : FTitle(ATitle), FFileTitle(ATitle), FSegmentBytes(qMax<qsizetype>(ASegmentBytes, 1)),
-          FNextCut(FSegmentBytes), FNextSplit(ParagraphSplitBytes())
+          FNextCut(FSegmentBytes), FNextSplit(ParagraphSplitBytes()), FThreadedFrom(AThreadedFrom)
     {
         FOut.reserve(ASizeHint * 2 + 16);
+        if (FThreadedFrom == 0)
+            StartThreads();
+    }
+
+    // Whether the stretches of a text of ASizeHint bytes are read on worker threads: from the
+    // first (0), or none (-1).
+    static qsizetype ThreadedFrom(EMarkdownThreads AThreads, qsizetype ASizeHint)
+    {
+        return AThreads == EMarkdownThreads::Always ||
+                       (AThreads == EMarkdownThreads::Auto && ASizeHint >= ThreadedMinBytes)
+                   ? 0
+                   : -1;
     }
 
     void Line(QStringView L)
@@ -941,18 +1360,38 @@ public:
         TextLine(L);
     }
 
+    void StartThreads()
+    {
+        // The thread reading the text reads stretches too while it waits for one.
+        const int workers = qMax(1, QThread::idealThreadCount() - 1);
+        (void)TableExtension(); // registered before any worker asks for it
+        FMaxInFlight = size_t(workers + 1) * StretchesPerWorker;
+        FPool = std::make_unique<TStretchPool>(workers, &TMarkdownConverter::RunJob);
+        FJobArena = std::make_unique<TArena>(1, &FPool->Blocks());
+    }
+
     QString Finish()
     {
         if (FFrontState == EFront::Looking && !FFront.isEmpty())
             ReplayFront();
         if (!FText.isEmpty() || FLines > 0)
             Segment(ECut::Final, FText.size(), false);
-        for (TSegment& s : FDeferred) {
-            const TArenaScope arena(FArena);
-            TParsed p = Parse(s.Text, s.Index, false);
-            TPrepared prep = Prepare(p, s.Index, false);
-            Write(p, prep, s.Index, s.Splice, s.Sep, s.OpenEnd);
-            s.Text = QByteArray();
+        if (FPool) {
+            // Every definition is known now: the stretches kept for the end are read again on the
+            // workers, and written in order.
+            CommitAll();
+            for (TSegment& s : FDeferred)
+                Submit(NewJob(std::move(s.Text), s.Index, ECut::Final, false, s.Splice, s.Sep,
+                              s.OpenEnd));
+            CommitAll();
+        } else {
+            for (TSegment& s : FDeferred) {
+                const TArenaScope arena(FArena);
+                TParsed p = Parse(s.Text, s.Index, false);
+                TPrepared prep = Prepare(p, s.Index, false);
+                Write(p, prep, s.Index, s.Splice, s.Sep, s.OpenEnd);
+                s.Text = QByteArray();
+            }
         }
         FDeferred.clear();
         WriteNotes();
@@ -967,15 +1406,6 @@ private:
         None,
         Done
     };
-    enum class ECut
-    {
-        Blank,     // after a blank line, before a line that starts a block of its own
-        Paragraph, // inside a paragraph that runs on
-        Forced,    // before an item or quoted line of a list or quote that runs on
-        Table,     // before a row of a table that runs on
-        Final
-    };
-
     // The last line gathered and L, a table's delimiter row under it, kept as the header a long
     // table's later stretches start with.
     void NoteTableHead(QStringView L)
@@ -1122,9 +1552,11 @@ private:
     // Reads FText[0, AEnd) as a stretch (with a line end added when AMidLine): checks that it
     // may end there, learns its definitions, and writes it or keeps it for the end. Returns
     // false (nothing changed) when the stretch may not end there.
+    //
+    // With worker threads, the stretch is taken to end there and handed to them; should the
+    // library find otherwise, the text is read again from its start on this thread alone.
     bool Segment(ECut AKind, qsizetype AEnd, bool AMidLine, const QString& ASep = QString())
     {
-        const TArenaScope arena(FArena);
         // The stretch's text: all that is gathered is taken over rather than copied.
         const bool whole = AEnd == FText.size();
         QByteArray text = whole ? std::exchange(FText, QByteArray()) : FText.left(AEnd);
@@ -1132,38 +1564,58 @@ private:
         if (lineEndAdded)
             text += '\n';
         const qsizetype index = FSegments;
-        TParsed p = Parse(text, index, true);
-        if (AKind != ECut::Final && !MayEnd(p, AKind)) {
-            if (whole) {
-                if (lineEndAdded)
-                    text.chop(1);
-                FText = std::move(text);
-            }
-            return false;
-        }
-        Harvest(p, index);
-        ++FSegments;
         const ESplice splice = FSpliceNext;
         const QString sep = FSpliceSep;
+        if (FPool) {
+            std::shared_ptr<TStretchJob> job =
+                NewJob(std::move(text), index, AKind, true, splice, sep, AKind == ECut::Paragraph);
+            if (AMidLine)
+                job->Weight *= 6; // its line is held whole meanwhile
+            Submit(std::move(job));
+        } else {
+            const TArenaScope arena(FArena);
+            TParsed p = Parse(text, index, true);
+            if (AKind != ECut::Final && !MayEnd(p, AKind)) {
+                if (whole) {
+                    if (lineEndAdded)
+                        text.chop(1);
+                    FText = std::move(text);
+                }
+                return false;
+            }
+            Settle(p, std::move(text), index, AKind, splice, sep);
+        }
+        ++FSegments;
+        if (!FPool && FThreadedFrom > 0 && FSegments >= FThreadedFrom)
+            StartThreads();
         FSpliceNext = AKind == ECut::Paragraph ? ESplice::Paragraph
                       : AKind == ECut::Table   ? ESplice::Table
                                                : ESplice::None;
         FSpliceSep = ASep;
-        const bool deferring = !FDeferred.empty();
-        TPrepared prep = Prepare(p, index, !deferring && AKind != ECut::Final);
-        if (deferring || prep.Survey.UnknownLabel) {
-            prep = TPrepared();
-            p.Drop();
-            FDeferred.push_back({std::move(text), index, splice, sep, AKind == ECut::Paragraph});
-        } else {
-            text = QByteArray(); // what the library read holds all it needs
-            Write(p, prep, index, splice, sep, AKind == ECut::Paragraph);
-        }
         if (!whole)
             FText.remove(0, AEnd);
         if (AKind != ECut::Paragraph)
             FRun = TMarkCounts();
         return true;
+    }
+
+    // A stretch read for the first time, which may end where it does: learns its definitions,
+    // and writes it or keeps it for the end.
+    void Settle(TParsed& AParsed, QByteArray&& AText, qsizetype AIndex, ECut AKind, ESplice ASplice,
+                const QString& ASep)
+    {
+        Harvest(AParsed, AIndex);
+        const bool deferring = !FDeferred.empty();
+        TPrepared prep = Prepare(AParsed, AIndex, !deferring && AKind != ECut::Final);
+        if (deferring || prep.Survey.UnknownLabel) {
+            prep = TPrepared();
+            AParsed.Drop();
+            FDeferred.push_back(
+                {std::move(AText), AIndex, ASplice, ASep, AKind == ECut::Paragraph});
+        } else {
+            AText = QByteArray(); // what the library read holds all it needs
+            Write(AParsed, prep, AIndex, ASplice, ASep, AKind == ECut::Paragraph);
+        }
     }
 
     // The preamble of stretch AIndex: the link definitions and footnote stand-ins it needs from
@@ -1234,9 +1686,14 @@ private:
 
     TParsed Parse(const QByteArray& AText, qsizetype AIndex, bool AFirstReading)
     {
+        return ParseWith(AText, Preamble(AText, AIndex, AFirstReading));
+    }
+
+    static TParsed ParseWith(const QByteArray& AText, TPreamble APre)
+    {
         TParsed p;
         p.InArena = tArena != nullptr;
-        p.Pre = Preamble(AText, AIndex, AFirstReading);
+        p.Pre = std::move(APre);
         p.Parser = NewParser(AText.contains("[^") || p.Pre.Text.contains("[^"));
         cmark_parser_feed(p.Parser.get(), p.Pre.Text.constData(), size_t(p.Pre.Text.size()));
         cmark_parser_feed(p.Parser.get(), AText.constData(), size_t(AText.size()));
@@ -1320,7 +1777,7 @@ private:
     }
 
     // The label of a footnote definition as the library writes it in addresses.
-    QByteArray HrefOf(cmark_node* ADef, cmark_parser* AParser)
+    static QByteArray HrefOf(cmark_node* ADef, cmark_parser* AParser)
     {
         // Rendered without its content: "<section ...>\n<ol>\n<li id=\"fn-LABEL\">\n...".
         TNode content(NewNode(CMARK_NODE_DOCUMENT));
@@ -1487,7 +1944,8 @@ private:
             FOpenRaw.clear();
         }
         MakeSafe(APrep.Survey.Unsafe);
-        std::vector<QByteArray> markup = NumberReferences(doc, APrep.Survey.Refs, defs, noteOfDef);
+        std::vector<QByteArray> markup = NumberReferences(
+            doc, DropRepeatedHeader(doc, APrep.Survey.Refs, ASplice), defs, noteOfDef);
         for (size_t k = 0; k < defs.size(); ++k) {
             const int note = noteOfDef[k];
             if (note >= 0 && FNotes[size_t(note)].Owner == AIndex && !FNotes[size_t(note)].Captured)
@@ -1532,6 +1990,71 @@ private:
                                              const std::vector<cmark_node*>& ADefs,
                                              const std::vector<int>& ANoteOfDef)
     {
+        std::vector<QByteArray> markup;
+        for (const TRef& r : InTextOrder(ADoc, std::move(refs))) {
+            cmark_node* def = NoteOf(r.Node, ADefs);
+            const auto at = std::find(ADefs.begin(), ADefs.end(), def);
+            const int note = at == ADefs.end() ? -1 : ANoteOfDef[size_t(at - ADefs.begin())];
+            if (note < 0)
+                continue;
+            markup.push_back(ReferenceMarkup(FNotes[size_t(note)]));
+            ReplaceReference(r.Node, markup.size() - 1);
+        }
+        return markup;
+    }
+
+    // ARefs without those in the header a stretch that goes on with a table starts with again
+    // (it goes when the rows are joined): they are freed, not counted a second time.
+    static std::vector<TRef> DropRepeatedHeader(cmark_node* ADoc, std::vector<TRef> ARefs,
+                                                ESplice ASplice)
+    {
+        cmark_node* table = cmark_node_first_child(ADoc);
+        if (ASplice != ESplice::Table || ARefs.empty() || !table ||
+            std::strcmp(cmark_node_get_type_string(table), "table") != 0)
+            return ARefs;
+        cmark_node* header = cmark_node_first_child(table);
+        std::vector<TRef> kept;
+        for (const TRef& r : ARefs) {
+            cmark_node* n = r.Node;
+            while (n && n != header && n != ADoc)
+                n = cmark_node_parent(n);
+            if (n && n == header)
+                cmark_node_free(r.Node);
+            else
+                kept.push_back({qsizetype(kept.size()), r.Node});
+        }
+        return kept;
+    }
+
+    // The markup of the next reference to ANote, numbered over the whole text.
+    QByteArray ReferenceMarkup(TNote& ANote)
+    {
+        if (ANote.Number == 0)
+            ANote.Number = ++FNoteCount;
+        ++ANote.Refs;
+        QByteArray m = "<sup class=\"footnote-ref\"><a href=\"#fn-" + ANote.Href +
+                       "\" id=\"fnref-" + ANote.Href;
+        if (ANote.Refs > 1)
+            m += "-" + QByteArray::number(ANote.Refs);
+        m += "\" data-footnote-ref>" + QByteArray::number(ANote.Number) + "</a></sup>";
+        return m;
+    }
+
+    // The footnote reference ARef replaced by the stand-in for markup AIndex.
+    static void ReplaceReference(cmark_node* ARef, size_t AIndex)
+    {
+        const QByteArray stand = "\x02" + QByteArray::number(qsizetype(AIndex)) + "\x03";
+        cmark_node* text = NewNode(CMARK_NODE_TEXT);
+        cmark_node_set_literal(text, stand.constData());
+        cmark_node_insert_before(ARef, text);
+        cmark_node_free(ARef);
+    }
+
+    // The footnote references of ADoc as a survey met them, in the order of the text.
+    static std::vector<TRef> InTextOrder(cmark_node* ADoc, std::vector<TRef> refs)
+    {
+        if (refs.empty())
+            return refs;
         // The text's order: the blocks at the top in their order, each footnote definition
         // (moved to the end by the library) back at its line. A block without lines of its
         // own (the paragraph the table extension makes of the lines before a table) stands at
@@ -1558,30 +2081,372 @@ private:
         std::stable_sort(refs.begin(), refs.end(), [&keys](const TRef& A, const TRef& B) {
             return keys[size_t(A.Order)] < keys[size_t(B.Order)];
         });
-        std::vector<QByteArray> markup;
+        return refs;
+    }
+
+    // How many definitions are known (they are only ever added): a preamble made while as many
+    // were known is the one that would be made now.
+    qsizetype Known() const { return FLinks.size() + FNoteKeys.size() + qsizetype(FNotes.size()); }
+
+    static bool SamePreamble(const TPreamble& A, const TPreamble& B)
+    {
+        if (A.Text != B.Text || A.Lines != B.Lines || A.DummyNotes != B.DummyNotes ||
+            A.Probes.size() != B.Probes.size())
+            return false;
+        for (size_t k = 0; k < A.Probes.size(); ++k) {
+            if (A.Probes[k].Line != B.Probes[k].Line || A.Probes[k].Raw != B.Probes[k].Raw)
+                return false;
+        }
+        return true;
+    }
+
+    std::shared_ptr<TStretchJob> NewJob(QByteArray&& AText, qsizetype AIndex, ECut AKind,
+                                        bool AFirstReading, ESplice ASplice, const QString& ASep,
+                                        bool AOpenEnd)
+    {
+        auto job = std::make_shared<TStretchJob>();
+        job->Text = std::move(AText);
+        job->Index = AIndex;
+        job->Kind = AKind;
+        job->FirstReading = AFirstReading;
+        // Once a stretch is kept for the end, every later one is as well.
+        job->WriteWork = !AFirstReading || FDeferred.empty();
+        job->Splice = ASplice;
+        job->Sep = ASep;
+        job->OpenEnd = AOpenEnd;
+        job->Pre = Preamble(job->Text, AIndex, AFirstReading);
+        job->Known = Known();
+        job->Weight = job->Text.size();
+        job->FileTitle = FFileTitle;
+        return job;
+    }
+
+    // Hands AJob to the workers, and writes the stretches before it that are read (all but a
+    // few, waiting for them).
+    void Submit(std::shared_ptr<TStretchJob> AJob)
+    {
+        FInFlightBytes += AJob->Weight;
+        FInFlight.push_back(AJob);
+        FPool->Post(std::move(AJob));
+        while (!FInFlight.empty() && (FInFlight.size() > FMaxInFlight ||
+                                      (FInFlight.size() > 1 && FInFlightBytes > InFlightBytes) ||
+                                      FInFlight.front()->Done.load(std::memory_order_acquire)))
+            CommitHead();
+    }
+
+    void CommitAll()
+    {
+        while (!FInFlight.empty())
+            CommitHead();
+    }
+
+    void CommitHead()
+    {
+        const std::shared_ptr<TStretchJob> job = std::move(FInFlight.front());
+        FInFlight.pop_front();
+        FInFlightBytes -= job->Weight;
+        FPool->Wait(*job, *FJobArena);
+        Commit(*job);
+    }
+
+    // Reads a stretch on a worker thread, as far as it can be without what the stretches before
+    // it define; what it finds is checked and used by Commit, in the stretches' order.
+    static void RunJob(TStretchJob& AJob, TArena& AArena)
+    {
+        const TArenaScope arena(AArena);
+        TParsed p = ParseWith(AJob.Text, AJob.Pre);
+        if (AJob.FirstReading && AJob.Kind != ECut::Final && !MayEnd(p, AJob.Kind)) {
+            AJob.MayEnd = false;
+            return;
+        }
+        const std::vector<cmark_node*> defs = TrailingNotes(p);
+        auto defIndex = [&defs](cmark_node* ADef) {
+            const auto at = std::find(defs.begin(), defs.end(), ADef);
+            return !ADef || at == defs.end() ? -1 : int(at - defs.begin());
+        };
+        if (AJob.FirstReading) {
+            for (const TPreamble::TProbe& probe : p.Pre.Probes) {
+                TStretchJob::TAnswer a;
+                cmark_node* para = ProbeAt(p, probe.Line);
+                cmark_node* answer = para ? cmark_node_first_child(para) : nullptr;
+                const cmark_node_type type = answer ? cmark_node_get_type(answer) : CMARK_NODE_NONE;
+                if (type == CMARK_NODE_FOOTNOTE_REFERENCE) {
+                    a.Kind = 1;
+                    a.Def = defIndex(NoteOf(answer, defs));
+                } else if (type == CMARK_NODE_LINK) {
+                    a.Kind = 2;
+                    const char* url = cmark_node_get_url(answer);
+                    const char* title = cmark_node_get_title(answer);
+                    a.Url = QByteArray(url ? url : "");
+                    a.Title = QByteArray(title ? title : "");
+                }
+                AJob.Answers.push_back(std::move(a));
+            }
+        }
+        AJob.Defs.resize(defs.size());
+        for (size_t k = 0; k < defs.size(); ++k) {
+            AJob.Defs[k].Line = cmark_node_get_start_line(defs[k]);
+            AJob.Defs[k].Href = HrefOf(defs[k], p.Parser.get());
+        }
+        cmark_node* doc = p.Doc.get();
+        if (cmark_node* end = PreambleEnd(p)) {
+            while (cmark_node_first_child(doc) != end)
+                cmark_node_free(cmark_node_first_child(doc));
+            cmark_node_free(end);
+        }
+        TSurvey survey = Survey(doc, AJob.FirstReading, [&AJob](QByteArrayView ALabel) {
+            AJob.Labels.push_back(ALabel.toByteArray());
+            return false;
+        });
+        if (!AJob.WriteWork)
+            return;
+
+        // As Write does, in its order.
+        cmark_node* first = cmark_node_first_child(doc);
+        AJob.FirstGoesOn = first && (cmark_node_get_type(first) == CMARK_NODE_PARAGRAPH ||
+                                     cmark_node_get_type(first) == CMARK_NODE_HEADING);
+        for (cmark_node* n = first; n; n = cmark_node_next(n)) {
+            if (cmark_node_get_type(n) != CMARK_NODE_HEADING ||
+                cmark_node_get_heading_level(n) != 1)
+                continue;
+            const QString raw = RawContent(n);
+            AJob.Headings.emplace_back(n == first, raw);
+            if (n != first) {
+                // A heading that gives the title: none after it can.
+                QString h = raw;
+                h.replace(u'\n', u' ');
+                h = TrimCtl(h);
+                if (!h.isEmpty() && h != AJob.FileTitle)
+                    break;
+            }
+        }
+        if (AJob.OpenEnd) {
+            cmark_node* last = LastBlock(p);
+            AJob.LastIsFirst = last == first;
+            if (last)
+                AJob.LastRaw = RawContent(last).left(MaxOpenRawChars);
+        }
+        MakeSafe(survey.Unsafe);
+        const std::vector<TRef> refs =
+            InTextOrder(doc, DropRepeatedHeader(doc, std::move(survey.Refs), AJob.Splice));
         for (const TRef& r : refs) {
-            cmark_node* def = NoteOf(r.Node, ADefs);
-            const auto at = std::find(ADefs.begin(), ADefs.end(), def);
-            const int note = at == ADefs.end() ? -1 : ANoteOfDef[size_t(at - ADefs.begin())];
+            const int d = defIndex(NoteOf(r.Node, defs));
+            if (d < 0 || (AJob.Defs[size_t(d)].Line <= AJob.Pre.Lines &&
+                          !AJob.Pre.DummyNotes.contains(AJob.Defs[size_t(d)].Line))) {
+                AJob.Regular = false; // read again by Commit, as it always was
+                return;
+            }
+            AJob.RefDefs.push_back(d);
+        }
+        for (size_t k = 0; k < refs.size(); ++k)
+            ReplaceReference(refs[k].Node, k);
+        for (size_t k = 0; k < defs.size(); ++k) {
+            TNode content(NewNode(CMARK_NODE_DOCUMENT));
+            while (cmark_node* child = cmark_node_first_child(defs[k]))
+                cmark_node_append_child(content.get(), child);
+            AJob.Defs[k].InParagraph = MarkLastParagraph(content.get());
+            const THtml html = Render(content.get(), p.Parser.get());
+            AJob.Defs[k].Content = QByteArray(html.get());
+            cmark_node_free(defs[k]);
+        }
+        const THtml html = Render(doc, p.Parser.get());
+        if (refs.empty()) {
+            AJob.Html = ToUtf16(QByteArrayView(html.get()));
+            return;
+        }
+        // As WithReferences reads the stand-ins.
+        const QByteArrayView h(html.get());
+        AJob.Html = QString(h.size() + h.count('\n'), Qt::Uninitialized);
+        auto* const start = reinterpret_cast<char16_t*>(AJob.Html.data());
+        char16_t* w = start;
+        qsizetype at = 0;
+        while (at < h.size()) {
+            const qsizetype open = h.indexOf('\x02', at);
+            const qsizetype close = open < 0 ? -1 : h.indexOf('\x03', open);
+            if (close < 0) {
+                w = WriteUtf16(h.sliced(at), w);
+                break;
+            }
+            w = WriteUtf16(h.sliced(at, open - at), w);
+            AJob.Stands.emplace_back(w - start, h.sliced(open + 1, close - open - 1).toLongLong());
+            at = close + 1;
+        }
+        AJob.Html.truncate(w - start);
+    }
+
+    // Writes a stretch read on a worker thread (or reads it again here, where what the worker
+    // found does not hold).
+    void Commit(TStretchJob& AJob)
+    {
+        if (AJob.Error)
+            std::rethrow_exception(AJob.Error);
+        if (!AJob.MayEnd) {
+            gRestarts.fetch_add(1);
+            throw TRestart{AJob.Index};
+        }
+        bool again = !AJob.Regular;
+        if (!again && Known() != AJob.Known)
+            again = !SamePreamble(Preamble(AJob.Text, AJob.Index, AJob.FirstReading), AJob.Pre);
+        if (again) {
+            const TArenaScope arena(FArena);
+            TParsed p = Parse(AJob.Text, AJob.Index, AJob.FirstReading);
+            if (!AJob.FirstReading) {
+                TPrepared prep = Prepare(p, AJob.Index, false);
+                Write(p, prep, AJob.Index, AJob.Splice, AJob.Sep, AJob.OpenEnd);
+                return;
+            }
+            if (AJob.Kind != ECut::Final && !MayEnd(p, AJob.Kind)) {
+                gRestarts.fetch_add(1);
+                throw TRestart{AJob.Index};
+            }
+            Settle(p, std::move(AJob.Text), AJob.Index, AJob.Kind, AJob.Splice, AJob.Sep);
+            return;
+        }
+        if (AJob.FirstReading)
+            HarvestFrom(AJob);
+        const std::vector<int> noteOfDef = NotesOfDefs(AJob);
+        if (AJob.FirstReading) {
+            const bool deferring = !FDeferred.empty();
+            bool unknown = false;
+            if (!deferring && AJob.Kind != ECut::Final) {
+                for (const QByteArray& label : AJob.Labels) {
+                    if (IsUnknownLabel(label)) {
+                        unknown = true;
+                        break;
+                    }
+                }
+            }
+            if (deferring || unknown) {
+                FDeferred.push_back(
+                    {std::move(AJob.Text), AJob.Index, AJob.Splice, AJob.Sep, AJob.OpenEnd});
+                return;
+            }
+        }
+        Q_ASSERT(AJob.WriteWork);
+        WriteFrom(AJob, noteOfDef);
+    }
+
+    // Harvest, from what a worker found.
+    void HarvestFrom(const TStretchJob& AJob)
+    {
+        for (size_t k = 0; k < AJob.Pre.Probes.size(); ++k) {
+            const TStretchJob::TAnswer& a = AJob.Answers[k];
+            if (a.Kind == 0)
+                continue;
+            const QByteArray& raw = AJob.Pre.Probes[k].Raw;
+            const bool note = IsNoteKey(LabelKey(raw));
+            const QString key = LabelKey(note ? raw.mid(1) : raw);
+            if (note && a.Kind == 1) {
+                if (a.Def < 0 || FNoteKeys.contains(key))
+                    continue;
+                const QByteArray& href = AJob.Defs[size_t(a.Def)].Href;
+                if (FNoteByHref.contains(href)) {
+                    FNoteKeys.insert(key, FNoteByHref.value(href));
+                    continue;
+                }
+                TNote n;
+                n.Raw = raw.mid(1);
+                n.Href = href;
+                n.Owner = AJob.Index;
+                FNotes.push_back(std::move(n));
+                FNoteKeys.insert(key, int(FNotes.size() - 1));
+                FNoteByHref.insert(href, int(FNotes.size() - 1));
+            } else if (!note && a.Kind == 2 && !FLinks.contains(key)) {
+                FLinks.insert(key, {raw, a.Url, a.Title, AJob.Index});
+            }
+        }
+    }
+
+    // The note each footnote definition at the end of a stretch stands for, as Prepare finds it.
+    std::vector<int> NotesOfDefs(const TStretchJob& AJob)
+    {
+        std::vector<int> noteOfDef(AJob.Defs.size(), -1);
+        for (size_t k = 0; k < AJob.Defs.size(); ++k) {
+            const int line = AJob.Defs[k].Line;
+            if (line <= AJob.Pre.Lines) {
+                noteOfDef[k] = AJob.Pre.DummyNotes.value(line, -1);
+                continue;
+            }
+            const QByteArray& href = AJob.Defs[k].Href;
+            const auto n = FNoteByHref.constFind(href);
+            if (n != FNoteByHref.cend()) {
+                noteOfDef[k] = *n;
+            } else {
+                TNote note;
+                note.Href = href;
+                note.Owner = AJob.Index;
+                FNotes.push_back(std::move(note));
+                FNoteByHref.insert(href, int(FNotes.size() - 1));
+                noteOfDef[k] = int(FNotes.size() - 1);
+            }
+        }
+        return noteOfDef;
+    }
+
+    // Write, from what a worker found.
+    void WriteFrom(TStretchJob& AJob, const std::vector<int>& ANoteOfDef)
+    {
+        const bool goesOn =
+            AJob.Splice == ESplice::Paragraph && AJob.FirstGoesOn && !FOpenRaw.isEmpty();
+        for (const auto& [isFirst, raw] : AJob.Headings) {
+            if (FTitle != FFileTitle)
+                continue;
+            QString h = isFirst && goesOn ? FOpenRaw + AJob.Sep + raw : raw;
+            h.replace(u'\n', u' ');
+            h = TrimCtl(h);
+            if (!h.isEmpty())
+                FTitle = h;
+        }
+        if (AJob.OpenEnd) {
+            const QString raw =
+                AJob.LastIsFirst && goesOn ? FOpenRaw + AJob.Sep + AJob.LastRaw : AJob.LastRaw;
+            FOpenRaw = raw.left(MaxOpenRawChars);
+        } else {
+            FOpenRaw.clear();
+        }
+        std::vector<QByteArray> markup;
+        markup.reserve(AJob.RefDefs.size());
+        for (const int def : AJob.RefDefs)
+            markup.push_back(ReferenceMarkup(FNotes[size_t(ANoteOfDef[size_t(def)])]));
+        for (size_t k = 0; k < AJob.Defs.size(); ++k) {
+            const int note = ANoteOfDef[k];
             if (note < 0)
                 continue;
             TNote& n = FNotes[size_t(note)];
-            if (n.Number == 0)
-                n.Number = ++FNoteCount;
-            ++n.Refs;
-            QByteArray m =
-                "<sup class=\"footnote-ref\"><a href=\"#fn-" + n.Href + "\" id=\"fnref-" + n.Href;
-            if (n.Refs > 1)
-                m += "-" + QByteArray::number(n.Refs);
-            m += "\" data-footnote-ref>" + QByteArray::number(n.Number) + "</a></sup>";
-            const QByteArray stand = "\x02" + QByteArray::number(qsizetype(markup.size())) + "\x03";
-            markup.push_back(std::move(m));
-            cmark_node* text = NewNode(CMARK_NODE_TEXT);
-            cmark_node_set_literal(text, stand.constData());
-            cmark_node_insert_before(r.Node, text);
-            cmark_node_free(r.Node);
+            if (n.Owner == AJob.Index && !n.Captured) {
+                n.InParagraph = AJob.Defs[k].InParagraph;
+                n.Content = WithReferences(AJob.Defs[k].Content, markup);
+                n.Captured = true;
+            }
         }
-        return markup;
+        const QString html = std::move(AJob.Html);
+        if (AJob.Stands.empty()) {
+            AppendConverted(html, AJob.Splice, AJob.Sep);
+            return;
+        }
+        QString joined;
+        qsizetype at = 0;
+        for (const auto& [pos, k] : AJob.Stands) {
+            joined += QStringView(html).sliced(at, pos - at);
+            if (k >= 0 && k < qsizetype(markup.size()))
+                joined += ToUtf16(markup[size_t(k)]);
+            at = pos;
+        }
+        joined += QStringView(html).sliced(at);
+        AppendConverted(joined, AJob.Splice, AJob.Sep);
+    }
+
+    // Marks where the back references of a footnote whose blocks ADoc holds go, when its last
+    // block is a paragraph (whether it is).
+    static bool MarkLastParagraph(cmark_node* ADoc)
+    {
+        cmark_node* last = cmark_node_last_child(ADoc);
+        if (!last || cmark_node_get_type(last) != CMARK_NODE_PARAGRAPH)
+            return false;
+        cmark_node* mark = NewNode(CMARK_NODE_TEXT);
+        cmark_node_set_literal(mark, "\x01");
+        cmark_node_append_child(last, mark);
+        return true;
     }
 
     // Keeps the blocks of a footnote's definition as HTML, to be written at the end.
@@ -1591,13 +2456,7 @@ private:
         TNode content(NewNode(CMARK_NODE_DOCUMENT));
         while (cmark_node* child = cmark_node_first_child(ADef))
             cmark_node_append_child(content.get(), child);
-        cmark_node* last = cmark_node_last_child(content.get());
-        ANote.InParagraph = last && cmark_node_get_type(last) == CMARK_NODE_PARAGRAPH;
-        if (ANote.InParagraph) {
-            cmark_node* mark = NewNode(CMARK_NODE_TEXT);
-            cmark_node_set_literal(mark, "\x01");
-            cmark_node_append_child(last, mark);
-        }
+        ANote.InParagraph = MarkLastParagraph(content.get());
         const THtml html = Render(content.get(), AParser);
         ANote.Content = WithReferences(html.get(), AMarkup);
         ANote.Captured = true;
@@ -1674,13 +2533,59 @@ private:
                 }
             }
         }
-        const qsizetype breaks = AHtml.count('\n');
         const qsizetype old = FOut.size();
-        const qsizetype needed = old + AHtml.size() + breaks;
+        Grow(AHtml.size() + AHtml.count('\n'));
+        char16_t* w = WriteUtf16(AHtml, reinterpret_cast<char16_t*>(FOut.data()) + old);
+        FOut.truncate(w - reinterpret_cast<const char16_t*>(FOut.constData()));
+    }
+
+    // AppendHTML for HTML a worker has made UTF-16 already, with every line ended by CR + LF.
+    void AppendConverted(QStringView AHtml, ESplice ASplice, const QString& ASep)
+    {
+        static constexpr QStringView tableEnd(u"</tbody>\r\n</table>\r\n");
+        if (ASplice == ESplice::Table && FOut.endsWith(tableEnd) &&
+            AHtml.startsWith(u"<table>\r\n")) {
+            const qsizetype body = AHtml.indexOf(u"<tbody>\r\n");
+            if (body >= 0) {
+                FOut.chop(tableEnd.size());
+                AHtml = AHtml.sliced(body + 9);
+            }
+        }
+        if (ASplice == ESplice::Paragraph && FOut.endsWith(u"</p>\r\n")) {
+            const QString sep = ASep == u"\n" ? QStringLiteral("\r\n") : ASep;
+            if (AHtml.startsWith(u"<p>")) {
+                FOut.chop(6);
+                FOut += sep;
+                AHtml = AHtml.sliced(3);
+            } else if (AHtml.startsWith(u"<h1>") || AHtml.startsWith(u"<h2>")) {
+                const qsizetype start = FOut.lastIndexOf(u"<p>");
+                if (start >= 0) {
+                    FOut.chop(6);
+                    FOut.replace(start, 3, AHtml.first(4).toString());
+                    FOut += sep;
+                    AHtml = AHtml.sliced(4);
+                }
+            }
+        }
+        const qsizetype old = FOut.size();
+        Grow(AHtml.size());
+        std::memcpy(FOut.data() + old, AHtml.data(), size_t(AHtml.size()) * sizeof(QChar));
+    }
+
+    // FOut made AMore characters longer (their values not yet set).
+    void Grow(qsizetype AMore)
+    {
+        const qsizetype needed = FOut.size() + AMore;
         if (needed > FOut.capacity())
             FOut.reserve(qMax(needed, FOut.capacity() + FOut.capacity() / 2));
         FOut.resize(needed);
-        char16_t* w = reinterpret_cast<char16_t*>(FOut.data()) + old;
+    }
+
+    // AHtml as UTF-16 with every line feed made CR + LF, written at AOut (room for AHtml's
+    // size and its line feeds); the end of what was written.
+    static char16_t* WriteUtf16(QByteArrayView AHtml, char16_t* AOut)
+    {
+        char16_t* w = AOut;
         QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
         const auto* b = reinterpret_cast<const unsigned char*>(AHtml.data());
         const qsizetype n = AHtml.size();
@@ -1701,7 +2606,15 @@ private:
                 decoder.appendToBuffer(reinterpret_cast<QChar*>(w), AHtml.sliced(at, end - at)));
             at = end;
         }
-        FOut.truncate(w - reinterpret_cast<const char16_t*>(FOut.constData()));
+        return w;
+    }
+
+    static QString ToUtf16(QByteArrayView AHtml)
+    {
+        QString out(AHtml.size() + AHtml.count('\n'), Qt::Uninitialized);
+        char16_t* w = WriteUtf16(AHtml, reinterpret_cast<char16_t*>(out.data()));
+        out.truncate(w - reinterpret_cast<const char16_t*>(out.constData()));
+        return out;
     }
 
     TArena FArena;
@@ -1734,6 +2647,17 @@ private:
     QHash<QString, int> FNoteKeys;      // label key -> note
     QHash<QByteArray, int> FNoteByHref; // label in addresses -> note
     int FNoteCount = 0;
+
+    const qsizetype FThreadedFrom;
+
+    // Stretches handed to the workers, oldest first, and not yet written.
+    std::deque<std::shared_ptr<TStretchJob>> FInFlight;
+    size_t FMaxInFlight = 0;
+    qsizetype FInFlightBytes = 0;
+    // The workers end before the rest goes; the arena this thread reads stretches for them in
+    // gives its blocks back to their pool before that.
+    std::unique_ptr<TStretchPool> FPool;
+    std::unique_ptr<TArena> FJobArena;
 };
 
 } // namespace
@@ -1781,33 +2705,67 @@ QString MDInline(const QString& S)
 
 namespace importer {
 
-QString ConvertMarkdown(const QStringList& ALines, QString& ATitle)
+QString ConvertMarkdown(const QStringList& ALines, QString& ATitle, EMarkdownThreads AThreads)
 {
     qsizetype total = 0;
     for (const QString& l : ALines)
         total += l.size() + 1;
-    TMarkdownConverter converter(ATitle, total, DefaultSegmentBytes);
-    for (const QString& l : ALines)
-        converter.Line(l);
-    return converter.Finish();
+    const QString title = ATitle;
+    // After a stretch that may not end where it was cut, read again on one thread up to that
+    // stretch (and on the workers after it); after a second, on one thread alone.
+    qsizetype from = TMarkdownConverter::ThreadedFrom(AThreads, total);
+    for (int reading = 0;; ++reading) {
+        try {
+            TMarkdownConverter converter(ATitle, total, DefaultSegmentBytes, from);
+            for (const QString& l : ALines)
+                converter.Line(l);
+            return converter.Finish();
+        } catch (const TRestart& ARestart) {
+            ATitle = title;
+            from = reading == 0 ? ARestart.Index + 1 : -1;
+        }
+    }
 }
 
-QString ImportMarkdownFile(const QString& APath, QString& ATitle, qsizetype APieceBytes)
+QString ImportMarkdownFile(const QString& APath, QString& ATitle, qsizetype APieceBytes,
+                           EMarkdownThreads AThreads)
 {
-    ATitle = FileTitle(APath);
     // The file is read and decoded a piece at a time (no line crosses two pieces), so that
     // neither its bytes nor its text are ever held whole beside the result; it is read as
-    // Markdown in stretches of a 32nd of a piece.
-    TFilePieces pieces(APath, APieceBytes);
-    TMarkdownConverter converter(ATitle, qsizetype(pieces.FileSize()),
-                                 qMax<qsizetype>(APieceBytes / SegmentsPerPiece, 1));
-    QString piece;
-    while (pieces.Next(piece)) {
-        QStringView line;
-        for (qsizetype pos = 0; NextLine(piece, pos, line) >= 0;)
-            converter.Line(line);
+    // Markdown in stretches of a 32nd of a piece, and read again as ConvertMarkdown's text is.
+    qsizetype from = -2;
+    for (int reading = 0;; ++reading) {
+        ATitle = FileTitle(APath);
+        try {
+            TFilePieces pieces(APath, APieceBytes);
+            if (from == -2)
+                from = TMarkdownConverter::ThreadedFrom(AThreads, qsizetype(pieces.FileSize()));
+            TMarkdownConverter converter(ATitle, qsizetype(pieces.FileSize()),
+                                         qMax<qsizetype>(APieceBytes / SegmentsPerPiece, 1), from);
+            QString piece;
+            auto lines = [&] {
+                QStringView line;
+                for (qsizetype pos = 0; NextLine(piece, pos, line) >= 0;)
+                    converter.Line(line);
+            };
+            if (from >= 0) {
+                TPieceReader reader(pieces);
+                while (reader.Next(piece))
+                    lines();
+            } else {
+                while (pieces.Next(piece))
+                    lines();
+            }
+            return converter.Finish();
+        } catch (const TRestart& ARestart) {
+            from = reading == 0 ? ARestart.Index + 1 : -1;
+        }
     }
-    return converter.Finish();
+}
+
+int MarkdownRestarts()
+{
+    return gRestarts.load();
 }
 
 } // namespace importer

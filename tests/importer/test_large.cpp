@@ -118,6 +118,85 @@ QByteArray Digest(const QString& ATitle, const QString& ABody)
         .left(32);
 }
 
+// A large Markdown text whose stretches depend on one another: link definitions and footnotes
+// used in stretches after the one defining them (labels in other cases, notes that refer to
+// other notes, references in tables and quotes), a table, a list and a paragraph each longer than
+// a stretch is read at once, level-1 headings, raw HTML and script links. With AForward, labels
+// are also used before their definitions and one is never defined, so that the rest of the text
+// is read again at the end.
+QByteArray CrossStretchText(bool AForward)
+{
+    QRandomGenerator random(AForward ? 41 : 27);
+    QByteArray out = "Setext title with a [link](/start)\n===\n\n";
+    int defs = 0, notes = 0;
+    auto n = [](int AValue) { return QByteArray::number(AValue); };
+    // A label defined so far (or, with AForward, possibly one defined later).
+    auto link = [&] {
+        const int limit = AForward ? defs + 40 : defs;
+        return limit == 0 ? QByteArray("[plain](/p)") : "[Ref " + n(random.bounded(limit)) + "]";
+    };
+    auto note = [&] {
+        const int limit = AForward ? notes + 20 : notes;
+        return limit == 0 ? QByteArray() : "[^n" + n(random.bounded(limit)) + "]";
+    };
+    while (out.size() < 400000) {
+        switch (random.bounded(9)) {
+        case 0:
+            out += "[ref " + n(defs) + "]: /u/" + n(defs) + " \"Title " + n(defs) + "\"\n\n";
+            ++defs;
+            break;
+        case 1:
+            out += "Note text" + note() + " then [^n" + n(notes) + "]: inline?\n\n";
+            out += "[^n" + n(notes) + "]: Note " + n(notes) + " with " + link() + " and " + note() +
+                   ".\n\n    Its second paragraph" + note() + ".\n\n";
+            ++notes;
+            break;
+        case 2:
+            out += "Words " + link() + ", [" + link().mid(1).chopped(1) + "][] " + note() +
+                   " *emphasis* <b>raw</b> [bad](javascript:x()) and " + note() + ".\n\n";
+            break;
+        case 3: {
+            out += "| a | b" + note() + " |\n| --- | :-: |\n";
+            const int rows = random.bounded(1, 20);
+            for (int r = 0; r < rows; ++r)
+                out += "| *" + n(r) + "* | " + link() + note() + " |\n";
+            out += "\n";
+            break;
+        }
+        case 4:
+            out +=
+                "- item " + link() + "\n  - nested" + note() + "\n1. numbered " + link() + "\n\n";
+            break;
+        case 5:
+            out +=
+                "```\ncode [ref 1]\n\n[^n1]\n```\n\n> quoted " + link() + "\n> " + note() + "\n\n";
+            break;
+        case 6:
+            out += "# Heading " + n(defs) + "\n\n<div>\n*not Markdown*\n</div>\n\n<!-- c -->\n\n";
+            break;
+        default:
+            out += "Plain paragraph " + n(out.size()) + "\nover two lines.\n\n";
+            break;
+        }
+        if (out.size() > 150000 && out.size() < 160000) {
+            // Longer than a stretch: a table, a list without blank lines and a paragraph.
+            out += "| long | table" + note() + " |\n| --- | --- |\n";
+            for (int r = 0; r < 9000; ++r)
+                out += "| row " + n(r) + " | " + (r % 50 == 0 ? link() + note() : "x") + " |\n";
+            out += "\n";
+            for (int r = 0; r < 9000; ++r)
+                out += "- list item " + n(r) + (r % 50 == 0 ? " " + link() + note() : "") + "\n";
+            out += "\nLong";
+            for (int r = 0; r < 6000; ++r)
+                out += " words" + (r % 100 == 0 ? " " + link() + note() : QByteArray()) + "\nand";
+            out += " end.\n\n";
+        }
+        if (AForward && out.size() > 100000 && !out.contains("[never defined]"))
+            out += "A [never defined] label.\n\n";
+    }
+    return out;
+}
+
 class TLargeTest : public QObject
 {
     Q_OBJECT
@@ -240,6 +319,50 @@ private Q_SLOTS:
             readAll();
             QCOMPARE(joined, QString::fromUtf8(after));
         }
+    }
+
+    // Stretches read on worker threads give what reading them one after another gives, however
+    // the text's definitions, footnotes and long blocks fall across them; and a stretch that may
+    // not end where it was cut (a list item going on over lines of its own) has the text read
+    // again, on one thread up to that stretch and on the workers after it.
+    void threadedAsPlain_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<int>("restarts");
+        QTest::newRow("definitions before use") << CrossStretchText(false) << 0;
+        QTest::newRow("labels used before their definitions, one never defined")
+            << CrossStretchText(true) << 0;
+        const QByteArray cross = CrossStretchText(false);
+        QByteArray lazy = cross.left(cross.indexOf("\n\n", 50000) + 2) + "- an item\n";
+        for (int k = 0; k < 20000; ++k)
+            lazy += "going on " + QByteArray::number(k) + "\n";
+        QTest::newRow("a list item over lines that do not belong to it")
+            << lazy + "\n" + cross.left(200000) << 1;
+    }
+    void threadedAsPlain()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(int, restarts);
+        using importer::EMarkdownThreads;
+        QTemporaryDir dir;
+        const QString path = WriteFile(dir, QStringLiteral("cross.md"), text);
+        const QStringList lines = importer::SplitLines(QString::fromUtf8(text));
+        for (const qsizetype pieceBytes : {qsizetype(4096), importer::PieceBytes}) {
+            QString plainTitle, title;
+            const QString plain =
+                importer::ImportMarkdownFile(path, plainTitle, pieceBytes, EMarkdownThreads::Never);
+            QVERIFY(plain.contains(u"footnote-backref") && plain.contains(u"<td>"));
+            const int before = importer::MarkdownRestarts();
+            QCOMPARE(
+                importer::ImportMarkdownFile(path, title, pieceBytes, EMarkdownThreads::Always),
+                plain);
+            QCOMPARE(title, plainTitle);
+            QCOMPARE(importer::MarkdownRestarts() - before, restarts);
+        }
+        QString plainTitle = QStringLiteral("cross"), title = plainTitle;
+        const QString plain = importer::ConvertMarkdown(lines, plainTitle, EMarkdownThreads::Never);
+        QCOMPARE(importer::ConvertMarkdown(lines, title, EMarkdownThreads::Always), plain);
+        QCOMPARE(title, plainTitle);
     }
 
     // The same texts read in pieces of a few bytes, so that pieces end at every place in them:

@@ -252,6 +252,22 @@ private Q_SLOTS:
                       "<p>Second. <a href=\"#fnref-two\" class=\"footnote-backref\" "
                       "data-footnote-backref aria-label=\"Back to content\">\xe2\x86\xa9</a></p>",
                       "</li>", "</ol>", "</section>"});
+        QTest::newRow("labels folded as the library folds them: \"\xc3\x9f\" as \"ss\", a ligature")
+            << "[Stra\xc3\x9f"
+               "e]: /u\n\nSome text.\n\n[STRASSE] and [\xef\xac\x81"
+               "x] and "
+               "[^Ma\xc3\x9f"
+               "e]\n\n[fix]: /f\n\n[^MASSE]: note\n"
+            << Lines({"<p>Some text.</p>",
+                      "<p><a href=\"/u\">STRASSE</a> and <a href=\"/f\">\xef\xac\x81"
+                      "x</a> and "
+                      "<sup class=\"footnote-ref\"><a href=\"#fn-MASSE\" id=\"fnref-MASSE\" "
+                      "data-footnote-ref>1</a></sup></p>",
+                      "<section class=\"footnotes\" data-footnotes>", "<ol>",
+                      "<li id=\"fn-MASSE\">",
+                      "<p>note <a href=\"#fnref-MASSE\" class=\"footnote-backref\" "
+                      "data-footnote-backref aria-label=\"Back to content\">\xe2\x86\xa9</a></p>",
+                      "</li>", "</ol>", "</section>"});
         QTest::newRow("labels starting with ^ that name links, not footnotes")
             << "Use [^] and [^a b] and [^ok].\n\n[^ok]: Note.\n\n[^]: /caret\n[^a b]: /spaced\n"
             << Lines({"<p>Use <a href=\"/caret\">^</a> and <a href=\"/spaced\">^a b</a> and <sup "
@@ -520,6 +536,30 @@ private Q_SLOTS:
         QTemporaryDir dir;
         QString title;
         QCOMPARE(ImportMarkdown(WriteFile(dir, QStringLiteral("table.md"), text), title), table);
+    }
+
+    // A footnote referred to in the header of a table read in stretches is referred to there once:
+    // the header each later stretch starts with again goes when the rows are joined.
+    void longTableNoteInHeader()
+    {
+        QByteArray text = "| Platform[^p] | Tier |\n| --- | --- |\n";
+        for (int k = 1; k <= 40000; ++k)
+            text += "| linux " + QByteArray::number(k) + " | 1 |\n";
+        text += "\nLater[^p].\n\n[^p]: The note.\n";
+        QVERIFY(text.size() > 3 * 256 * 1024);
+        QTemporaryDir dir;
+        const QString path = WriteFile(dir, QStringLiteral("table.md"), text);
+        for (const auto threads :
+             {importer::EMarkdownThreads::Auto, importer::EMarkdownThreads::Never}) {
+            QString title;
+            const QString body =
+                importer::ImportMarkdownFile(path, title, importer::PieceBytes, threads);
+            QCOMPARE(body.count(u"<thead>"), 1);
+            QCOMPARE(body.count(u"id=\"fnref-p\""), 1);
+            QVERIFY(body.contains(u"<p>Later<sup class=\"footnote-ref\"><a href=\"#fn-p\" "
+                                  u"id=\"fnref-p-2\" data-footnote-ref>1</a></sup>.</p>"));
+            QCOMPARE(body.count(u"class=\"footnote-backref\""), 2);
+        }
     }
 
     void importCaseNotes()
