@@ -206,6 +206,13 @@ private Q_SLOTS:
             << QStringLiteral("<p>x</p><table><thead><tr><th>Column 1</th><th>Column "
                               "2</th></tr></thead><tbody>%1</tbody></table><p><br></p>")
                    .arg(row);
+        // A loaded table whose class stands before its other attributes has them in that order
+        // again after the undo, so that the body is the loaded one to the byte.
+        QTest::newRow("stripes off a loaded table with a width")
+            << QStringLiteral("<table class=\"dm-striped\" style=\"width: 50%;\"><tbody><tr><td>x"
+                              "</td></tr></tbody></table>")
+            << false << QString() << "table:td:stripe"
+            << "<table style=\"width: 50%;\"><tbody><tr><td>x</td></tr></tbody></table>";
         QTest::newRow("table row deleted") << QStringLiteral("<p>x</p>") << true << QString()
                                            << "table:td:delRow" << table.arg(QString());
         QTest::newRow("table deleted")
