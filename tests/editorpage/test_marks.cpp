@@ -106,6 +106,35 @@ private:
     }
 
     // The editor's markup with generated ids replaced by ID (tags) and ANN (annotations).
+    // Selects from the first cell's first character on to the place the script gives (a node
+    // and an offset), gives the keys (a key's name or text to type), and checks the result, its
+    // undo and redo, and that it loads back as it is.
+    void EditOutOfACell(const QString& ABody, const QString& AEnd, const QString& AKeys,
+                        const QString& AAfter)
+    {
+        QVERIFY(F->LoadBody(ABody));
+        F->FocusPage();
+        QVERIFY(
+            F->Js(QStringLiteral("(function () { editor.focus(); const r = "
+                                 "document.createRange(); r.setStart(editor.querySelector('td')"
+                                 ".firstChild, 1); r.setEnd(%1);"
+                                 " getSelection().removeAllRanges(); getSelection().addRange(r);"
+                                 " return !r.collapsed; })()")
+                      .arg(AEnd))
+                .toBool());
+        if (AKeys == QLatin1String("Delete")) {
+            F->Key(Qt::Key_Delete);
+        } else if (AKeys == QLatin1String("Backspace")) {
+            F->Key(Qt::Key_Backspace);
+        } else if (AKeys == QLatin1String("Ctrl+X")) {
+            F->Key(Qt::Key_X, Qt::ControlModifier);
+        } else {
+            F->Type(AKeys);
+        }
+        QCOMPARE(F->InnerHtml(), AAfter);
+        F->CheckUndoRedoAndReload(ABody, AAfter);
+    }
+
     QString Masked()
     {
         QString html = F->InnerHtml();
@@ -1023,33 +1052,11 @@ private Q_SLOTS:
                              mark.arg(text) + " tail</p>";
         const QString after = "<table><tbody><tr><td>" + before + mark.arg(kept) +
                               " tail</td><td></td></tr></tbody></table>";
-        QVERIFY(F->LoadBody(body));
-        F->FocusPage();
-        QVERIFY(
-            F->Js(QStringLiteral("(function () { editor.focus(); const r = "
-                                 "document.createRange(); r.setStart(editor.querySelector('td')"
-                                 ".firstChild, 1); let t = editor.querySelector('p span');"
-                                 " while (t.firstChild) t = t.firstChild; r.setEnd(t, %1);"
-                                 " getSelection().removeAllRanges(); getSelection().addRange(r);"
-                                 " return !r.collapsed; })()")
-                      .arg(endAt))
-                .toBool());
-        if (keys == QLatin1String("Delete")) {
-            F->Key(Qt::Key_Delete);
-        } else if (keys == QLatin1String("Backspace")) {
-            F->Key(Qt::Key_Backspace);
-        } else if (keys == QLatin1String("Ctrl+X")) {
-            F->Key(Qt::Key_X, Qt::ControlModifier);
-        } else {
-            F->Type(keys);
-        }
-        QCOMPARE(F->InnerHtml(), after);
-        F->Key(Qt::Key_Z, Qt::ControlModifier);
-        QCOMPARE(F->InnerHtml(), body);
-        F->Key(Qt::Key_Y, Qt::ControlModifier);
-        QCOMPARE(F->InnerHtml(), after);
-        QVERIFY(F->LoadBody(after));
-        QCOMPARE(F->CleanHtml(), after);
+        EditOutOfACell(body,
+                       QStringLiteral("(function () { let t = editor.querySelector('p span');"
+                                      " while (t.firstChild) t = t.firstChild; return t; })(), %1")
+                           .arg(endAt),
+                       keys, after);
     }
 
     // A mark that holds only the line break ending the block whose line moves into the cell
@@ -1076,27 +1083,8 @@ private Q_SLOTS:
                              ann + "</b></p>";
         const QString after =
             "<table><tbody><tr><td>" + moved + ann + "</td><td></td></tr></tbody></table>";
-        QVERIFY(F->LoadBody(body));
-        F->FocusPage();
-        QVERIFY(
-            F->Js(QStringLiteral("(function () { editor.focus(); const r = document.createRange();"
-                                 " r.setStart(editor.querySelector('td').firstChild, 1);"
-                                 " r.setEnd(editor.querySelector('b').firstChild, 4);"
-                                 " getSelection().removeAllRanges(); getSelection().addRange(r);"
-                                 " return !r.collapsed; })()"))
-                .toBool());
-        if (keys == QLatin1String("Backspace")) {
-            F->Key(Qt::Key_Backspace);
-        } else {
-            F->Type(keys);
-        }
-        QCOMPARE(F->InnerHtml(), after);
-        F->Key(Qt::Key_Z, Qt::ControlModifier);
-        QCOMPARE(F->InnerHtml(), body);
-        F->Key(Qt::Key_Y, Qt::ControlModifier);
-        QCOMPARE(F->InnerHtml(), after);
-        QVERIFY(F->LoadBody(after));
-        QCOMPARE(F->CleanHtml(), after);
+        EditOutOfACell(body, QStringLiteral("editor.querySelector('b').firstChild, 4"), keys,
+                       after);
     }
 
     // Backspace at the start of a block right after a table joins nothing: the block stays as
