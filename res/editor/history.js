@@ -300,6 +300,7 @@ function _replay(entry, forward) {
 
 function _afterPageHistory(entry, redone) {
   _putAttributeOrders();
+  _putTagLooks();
   _noteAttributeOrders();
   if (entry.hooks.tags) notifyTagsUpdated();
   if (entry.hooks.after) {
