@@ -1090,7 +1090,7 @@ function _noteMarksIntoCell(e) {
     const kept = document.createRange();
     kept.selectNodeContents(el);
     if (kept.compareBoundaryPoints(Range.END_TO_END, range) <= 0) continue;
-    if (_holdsLastBreakOnly(el, second, lineBreak)) {
+    if (_holdsLastBreakOnly(el, lineBreak)) {
       notes.push({ el, text: '', distance: 0, lastBreak: el.cloneNode(true) });
       continue;
     }
@@ -1108,16 +1108,12 @@ function _noteMarksIntoCell(e) {
   if (notes.length > 0) marksIntoCell = notes;
 }
 
-// Whether the mark holds nothing but the line break that ends the block after the moved line
-// (what a line break typed at a mark's end leaves once its text is deleted): the browser drops it
-// with the block although none of it was selected.
-function _holdsLastBreakOnly(el, block, lineBreak) {
+// Whether the mark holds nothing but the line break that ends the moved line (what a line break
+// typed at a mark's end leaves once its text is deleted): the browser drops it with the line,
+// or with the block, although none of it was selected.
+function _holdsLastBreakOnly(el, lineBreak) {
   if (!lineBreak || !el.contains(lineBreak) || el.textContent !== '') return false;
-  if (el.querySelectorAll('br').length !== 1 || el.querySelector(_SHOWN_ELEMENTS)) return false;
-  const rest = document.createRange();
-  rest.setStartAfter(el);
-  rest.setEnd(block, block.childNodes.length);
-  return !_rangeShows(rest, true);
+  return el.querySelectorAll('br').length === 1 && !el.querySelector(_SHOWN_ELEMENTS);
 }
 
 // The noted marks whose span the edit took away.

@@ -1059,30 +1059,37 @@ private Q_SLOTS:
                        keys, after);
     }
 
-    // A mark that holds only the line break ending the block whose line moves into the cell
-    // (what Shift+Enter at an annotation's end leaves once its text is deleted) is not deleted:
-    // it keeps its span, with its line break, at the end of the cell.
+    // A mark that holds only the line break ending the line that moves into the cell (what
+    // Shift+Enter at an annotation's end leaves once its text is deleted) is not deleted: it
+    // keeps its span, with its line break, at the end of the cell; the block's lines after it
+    // stay where they are.
     void editOutOfATableCellKeepsAMarkOfALineBreak_data()
     {
         QTest::addColumn<QString>("keys");
         QTest::addColumn<QString>("moved"); // what the cell holds before the mark
+        QTest::addColumn<QString>("rest");  // the block's text after the mark
         QTest::newRow("backspace") << "Backspace"
-                                   << "x<b>tail</b>";
+                                   << "x<b>tail</b>" << QString();
         QTest::newRow("typed over") << "n"
-                                    << "xn<b>tail</b>";
+                                    << "xn<b>tail</b>" << QString();
+        QTest::newRow("backspace, a line after it") << "Backspace"
+                                                    << "x<b>tail</b>"
+                                                    << "more";
     }
     void editOutOfATableCellKeepsAMarkOfALineBreak()
     {
         QFETCH(QString, keys);
         QFETCH(QString, moved);
+        QFETCH(QString, rest);
         const QString ann = QStringLiteral(
             "<span id=\"ann_k1\" class=\"dm-annot\"><span style=\"font-size: 9pt;\"><br></span>"
             "</span>");
         const QString body = "<table><tbody><tr><td>x</td><td>y</td></tr></tbody></table><p><b>cut "
                              "tail" +
-                             ann + "</b></p>";
-        const QString after =
-            "<table><tbody><tr><td>" + moved + ann + "</td><td></td></tr></tbody></table>";
+                             ann + "</b>" + rest + "</p>";
+        const QString after = "<table><tbody><tr><td>" + moved + ann +
+                              "</td><td></td></tr></tbody></table>" +
+                              (rest.isEmpty() ? QString() : "<p>" + rest + "</p>");
         EditOutOfACell(body, QStringLiteral("editor.querySelector('b').firstChild, 4"), keys,
                        after);
     }
