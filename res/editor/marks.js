@@ -86,9 +86,12 @@ function _putTagLooks() {
     let look = tagLook.byId.has(hash) ? tagLook.byId.get(hash) : tagLook.all;
     if (look === null) continue;
     if (look === 'own') look = _colourName(el.getAttribute('data-colour') || 'yellow');
+    const now = el.getAttribute('class') || '';
+    // A fading span ends shown no more by itself.
+    if (look === '' && /-fade\b/.test(now)) continue;
     const kept = _classWithoutDisplay(el);
     const cls = [kept, look].filter((c) => c).join(' ');
-    if ((el.getAttribute('class') || '') === cls) continue;
+    if (now === cls) continue;
     if (cls === '') el.removeAttribute('class');
     else el.setAttribute('class', cls);
   }
