@@ -1094,7 +1094,19 @@ function _noteMarksIntoCell(e) {
       notes.push({ el, text: '', distance: 0, lastBreak: el.cloneNode(true) });
       continue;
     }
-    if (kept.compareBoundaryPoints(Range.END_TO_END, lineEnd) > 0) continue;
+    if (kept.compareBoundaryPoints(Range.END_TO_END, lineEnd) > 0) {
+      // A tag that goes on past the line keeps its span there; its text in the line, which
+      // leaves the span, becomes a further passage of it.
+      if (el.hasAttribute('data-hash')) {
+        kept.setEnd(lineEnd.endContainer, lineEnd.endOffset);
+        if (kept.compareBoundaryPoints(Range.END_TO_START, range) < 0) {
+          kept.setStart(range.endContainer, range.endOffset);
+        }
+        const text = kept.toString();
+        if (text !== '') notes.push({ el: _splitPiece(el), text, distance: 0, passage: true });
+      }
+      continue;
+    }
     if (kept.compareBoundaryPoints(Range.END_TO_START, range) < 0) {
       kept.setStart(range.endContainer, range.endOffset);
     }
@@ -1140,6 +1152,13 @@ function _endCellWithMark(cell, copy) {
   }
 }
 
+// Whether the text from the offset in the block on stands in a span of the tag already.
+function _textInTag(block, start, hash) {
+  const at = start >= 0 ? _textPlace(block, start, false) : null;
+  const holder = at ? at.node.parentElement.closest('[data-hash]') : null;
+  return !!holder && block.contains(holder) && holder.getAttribute('data-hash') === hash;
+}
+
 // Gives each dropped mark's text, where it ends the caret's cell as far from its end as the mark
 // stood from the end of its line, a copy of the mark's span again; true when any came back.
 function _restoreMarksIntoCell(dropped) {
@@ -1155,7 +1174,9 @@ function _restoreMarksIntoCell(dropped) {
       continue;
     }
     const total = block.textContent.length;
-    const copy = _rewrapMarkText(block, total - note.distance - note.text.length, note);
+    const start = total - note.distance - note.text.length;
+    if (note.passage && _textInTag(block, start, note.el.getAttribute('data-hash'))) continue;
+    const copy = _rewrapMarkText(block, start, note);
     if (!copy) continue;
     // An element the text was taken out of stays behind empty.
     for (const n of [copy.previousSibling, copy.nextSibling]) {

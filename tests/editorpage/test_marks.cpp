@@ -1094,6 +1094,34 @@ private Q_SLOTS:
                        after);
     }
 
+    // A tag that goes on past the line that moves into the cell keeps its span there, and the
+    // tag's text in the moved line stays the tag's, as a further passage of it.
+    void editOutOfATableCellKeepsATagGoingOnPastTheLine_data()
+    {
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<QString>("moved"); // what the cell holds before the passage
+        QTest::newRow("backspace") << "Backspace"
+                                   << "x";
+        QTest::newRow("typed over") << "n"
+                                    << "xn";
+    }
+    void editOutOfATableCellKeepsATagGoingOnPastTheLine()
+    {
+        QFETCH(QString, keys);
+        QFETCH(QString, moved);
+        const QString tag = QStringLiteral(
+            "<span data-hash=\"t1\" data-colour=\"blue\" id=\"t1\" data-tag=\"one\">%1</span>");
+        const QString body = "<table><tbody><tr><td>x</td><td>y</td></tr></tbody></table><p>cut " +
+                             tag.arg("tail<br>more") + "</p>";
+        const QString after =
+            "<table><tbody><tr><td>" + moved +
+            "<span data-hash=\"t1\" data-colour=\"blue\">tail</span></td><td></td></tr></tbody>"
+            "</table><p>" +
+            tag.arg("more") + "</p>";
+        EditOutOfACell(body, QStringLiteral("editor.querySelector('p').firstChild, 4"), keys,
+                       after);
+    }
+
     // Backspace at the start of a block right after a table joins nothing: the block stays as
     // it is with its marks (the browser's step would leave out a mark's span that ends the
     // block), and nothing is reported.
