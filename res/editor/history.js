@@ -187,9 +187,15 @@ function _sameOrder(a, b) {
   return a.length === b.length && a.every((n, i) => n === b[i]);
 }
 
+// The elements whose orders are kept: the marked ones, and tables, whose class the stripes
+// toggle takes away and puts back.
+function _orderKeptElements() {
+  return editor.querySelectorAll(_MARKED_SELECTOR + ', table');
+}
+
 // Notes the orders as they are now, before a step or after one.
 function _noteAttributeOrders() {
-  for (const el of editor.querySelectorAll(_MARKED_SELECTOR)) {
+  for (const el of _orderKeptElements()) {
     const names = _orderedNames(el);
     if (names.length < 2) continue;
     const list = attributeOrders.get(el);
@@ -202,9 +208,9 @@ function _noteAttributeOrders() {
   }
 }
 
-// After an undo or a redo: each marked element's attributes in the latest order it had them in.
+// After an undo or a redo: each such element's attributes in the latest order it had them in.
 function _putAttributeOrders() {
-  for (const el of editor.querySelectorAll(_MARKED_SELECTOR)) {
+  for (const el of _orderKeptElements()) {
     const list = attributeOrders.get(el);
     if (!list) continue;
     const now = _orderedNames(el);
@@ -294,6 +300,7 @@ function _replay(entry, forward) {
 
 function _afterPageHistory(entry, redone) {
   _putAttributeOrders();
+  _putTagLooks();
   _noteAttributeOrders();
   if (entry.hooks.tags) notifyTagsUpdated();
   if (entry.hooks.after) {

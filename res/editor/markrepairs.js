@@ -1090,11 +1090,23 @@ function _noteMarksIntoCell(e) {
     const kept = document.createRange();
     kept.selectNodeContents(el);
     if (kept.compareBoundaryPoints(Range.END_TO_END, range) <= 0) continue;
-    if (_holdsLastBreakOnly(el, second, lineBreak)) {
+    if (_holdsLastBreakOnly(el, lineBreak)) {
       notes.push({ el, text: '', distance: 0, lastBreak: el.cloneNode(true) });
       continue;
     }
-    if (kept.compareBoundaryPoints(Range.END_TO_END, lineEnd) > 0) continue;
+    if (kept.compareBoundaryPoints(Range.END_TO_END, lineEnd) > 0) {
+      // A tag that goes on past the line keeps its span there; its text in the line, which
+      // leaves the span, becomes a further passage of it.
+      if (el.hasAttribute('data-hash')) {
+        kept.setEnd(lineEnd.endContainer, lineEnd.endOffset);
+        if (kept.compareBoundaryPoints(Range.END_TO_START, range) < 0) {
+          kept.setStart(range.endContainer, range.endOffset);
+        }
+        const text = kept.toString();
+        if (text !== '') notes.push({ el: _splitPiece(el), text, distance: 0, passage: true });
+      }
+      continue;
+    }
     if (kept.compareBoundaryPoints(Range.END_TO_START, range) < 0) {
       kept.setStart(range.endContainer, range.endOffset);
     }
@@ -1108,16 +1120,12 @@ function _noteMarksIntoCell(e) {
   if (notes.length > 0) marksIntoCell = notes;
 }
 
-// Whether the mark holds nothing but the line break that ends the block after the moved line
-// (what a line break typed at a mark's end leaves once its text is deleted): the browser drops it
-// with the block although none of it was selected.
-function _holdsLastBreakOnly(el, block, lineBreak) {
+// Whether the mark holds nothing but the line break that ends the moved line (what a line break
+// typed at a mark's end leaves once its text is deleted): the browser drops it with the line,
+// or with the block, although none of it was selected.
+function _holdsLastBreakOnly(el, lineBreak) {
   if (!lineBreak || !el.contains(lineBreak) || el.textContent !== '') return false;
-  if (el.querySelectorAll('br').length !== 1 || el.querySelector(_SHOWN_ELEMENTS)) return false;
-  const rest = document.createRange();
-  rest.setStartAfter(el);
-  rest.setEnd(block, block.childNodes.length);
-  return !_rangeShows(rest, true);
+  return el.querySelectorAll('br').length === 1 && !el.querySelector(_SHOWN_ELEMENTS);
 }
 
 // The noted marks whose span the edit took away.
@@ -1144,6 +1152,13 @@ function _endCellWithMark(cell, copy) {
   }
 }
 
+// Whether the text from the offset in the block on stands in a span of the tag already.
+function _textInTag(block, start, hash) {
+  const at = start >= 0 ? _textPlace(block, start, false) : null;
+  const holder = at ? at.node.parentElement.closest('[data-hash]') : null;
+  return !!holder && block.contains(holder) && holder.getAttribute('data-hash') === hash;
+}
+
 // Gives each dropped mark's text, where it ends the caret's cell as far from its end as the mark
 // stood from the end of its line, a copy of the mark's span again; true when any came back.
 function _restoreMarksIntoCell(dropped) {
@@ -1159,7 +1174,9 @@ function _restoreMarksIntoCell(dropped) {
       continue;
     }
     const total = block.textContent.length;
-    const copy = _rewrapMarkText(block, total - note.distance - note.text.length, note);
+    const start = total - note.distance - note.text.length;
+    if (note.passage && _textInTag(block, start, note.el.getAttribute('data-hash'))) continue;
+    const copy = _rewrapMarkText(block, start, note);
     if (!copy) continue;
     // An element the text was taken out of stays behind empty.
     for (const n of [copy.previousSibling, copy.nextSibling]) {

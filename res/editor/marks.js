@@ -68,10 +68,40 @@ function confirmTagInsert() {
   _reportSoon();
 }
 
+// How the host last asked each tag to look: the display class of its spans ('' none). A tag
+// that byId does not hold looks as `all` says: 'own' its own colour, '' none, null as it looks.
+// An undo or a redo brings back spans looking as they looked when they went; they take this
+// look again (see _putTagLooks).
+const tagLook = { all: null, byId: new Map() };
+
+function _setAllTagLooks(look) {
+  tagLook.all = look;
+  tagLook.byId.clear();
+}
+
+// After an undo or a redo: each tag span looks as its tag was last asked to.
+function _putTagLooks() {
+  for (const el of editor.querySelectorAll('[data-hash]')) {
+    const hash = el.getAttribute('data-hash');
+    let look = tagLook.byId.has(hash) ? tagLook.byId.get(hash) : tagLook.all;
+    if (look === null) continue;
+    if (look === 'own') look = _colourName(el.getAttribute('data-colour') || 'yellow');
+    const now = el.getAttribute('class') || '';
+    // A fading span ends shown no more by itself.
+    if (look === '' && /-fade\b/.test(now)) continue;
+    const kept = _classWithoutDisplay(el);
+    const cls = [kept, look].filter((c) => c).join(' ');
+    if (now === cls) continue;
+    if (cls === '') el.removeAttribute('class');
+    else el.setAttribute('class', cls);
+  }
+}
+
 function showTag(id, colour) {
   const spans = _tagSpans(id);
   if (spans.length === 0) return;
   const cls = _colourName(colour);
+  tagLook.byId.set(id, cls);
   spans.forEach((el) => { el.className = cls; });
   spans[0].scrollIntoView({ behavior: 'smooth', block: 'center' });
 }
@@ -80,6 +110,8 @@ function fadeTag(id, colour) {
   const spans = _tagSpans(id);
   if (spans.length === 0) return;
   const cls = _colourName(colour) + '-fade';
+  // The fading ends with the tag shown no more.
+  tagLook.byId.set(id, '');
   spans.forEach((el) => {
     el.removeAttribute('class');
     void el.offsetWidth; // restarts the animation when the span was fading already
@@ -89,16 +121,19 @@ function fadeTag(id, colour) {
 }
 
 function hideTag(id) {
+  tagLook.byId.set(id, '');
   _tagSpans(id).forEach((el) => el.removeAttribute('class'));
 }
 
 function showAllTags() {
+  _setAllTagLooks('own');
   editor.querySelectorAll('[data-hash]').forEach((el) => {
     el.className = _colourName(el.getAttribute('data-colour') || 'yellow');
   });
 }
 
 function hideAllTags() {
+  _setAllTagLooks('');
   editor.querySelectorAll('[data-hash]').forEach((el) => el.removeAttribute('class'));
 }
 
@@ -109,11 +144,17 @@ function _byColour(colour) {
 
 function showColour(colour) {
   const cls = _colourName(colour);
-  _byColour(colour).forEach((el) => { el.className = cls; });
+  _byColour(colour).forEach((el) => {
+    el.className = cls;
+    tagLook.byId.set(el.getAttribute('data-hash'), cls);
+  });
 }
 
 function hideColour(colour) {
-  _byColour(colour).forEach((el) => el.removeAttribute('class'));
+  _byColour(colour).forEach((el) => {
+    el.removeAttribute('class');
+    tagLook.byId.set(el.getAttribute('data-hash'), '');
+  });
 }
 
 function removeTag(id) {
@@ -135,6 +176,7 @@ function recolourTag(id, colour) {
   if (spans.length === 0) return;
   const oldCls = _colourName(spans[0].getAttribute('data-colour') || 'yellow');
   const newCls = _colourName(colour);
+  if (tagLook.byId.get(id) === oldCls) tagLook.byId.set(id, newCls);
   _pageEdit(() => spans.forEach((el) => {
     el.setAttribute('data-colour', colour);
     const cls = el.getAttribute('class');

@@ -289,6 +289,7 @@ function _wrapRangeRuns(range, make) {
 // Creates an embedded tag over the range: one span per inline run, nothing moved.
 function _createTag(range, tagName, colour, applyNow) {
   const hash = _makeTagId();
+  tagLook.byId.set(hash, applyNow ? colour : '');
   let first = true;
   _wrapRangeRuns(range, () => {
     const span = _makeTagSpan(hash, tagName, colour, first, applyNow);

@@ -32,6 +32,7 @@ function loadContent(html, seq, place) {
   setViewMode(false);
   _setEditorContent(html || '');
   editor.querySelectorAll('[data-hash][class]').forEach(resetTagDisplay);
+  _setAllTagLooks('');
   loadSeq = seq || '';
   notifyTagsUpdated();
   postToHost(_withLoad({ type: 'loadAck', length: html ? html.length : 0 }));

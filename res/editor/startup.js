@@ -217,7 +217,10 @@ function _attachListeners() {
   }, true);
   document.addEventListener('input', (e) => {
     if (e.target !== editor || e.inputType === 'insertText') return;
-    if (e.inputType === 'historyUndo' || e.inputType === 'historyRedo') _putAttributeOrders();
+    if (e.inputType === 'historyUndo' || e.inputType === 'historyRedo') {
+      _putAttributeOrders();
+      _putTagLooks();
+    }
     _noteAttributeOrders();
   }, true);
 

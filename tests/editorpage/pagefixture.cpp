@@ -427,3 +427,13 @@ bool TEditorPageFixture::SelectText(const QString& AFrom, const QString& ATo)
     FocusPage();
     return Js(QStringLiteral("__select(%1, %2)").arg(JsString(AFrom), JsString(ATo))).toBool();
 }
+
+void TEditorPageFixture::CheckUndoRedoAndReload(const QString& ABody, const QString& AAfter)
+{
+    Key(Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(InnerHtml(), ABody);
+    Key(Qt::Key_Y, Qt::ControlModifier);
+    QCOMPARE(InnerHtml(), AAfter);
+    QVERIFY(LoadBody(AAfter));
+    QCOMPARE(CleanHtml(), AAfter);
+}

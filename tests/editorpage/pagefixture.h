@@ -109,6 +109,9 @@ public:
     // end of AFrom); false when either is missing.
     bool SelectText(const QString& AFrom, const QString& ATo = QString());
     bool WaitUntil(const std::function<bool()>& ACond, int ATimeoutMs);
+    // After an operation that turned ABody into AAfter: Ctrl+Z gives the body back, Ctrl+Y the
+    // result again, and the result loads back as it is.
+    void CheckUndoRedoAndReload(const QString& ABody, const QString& AAfter);
 
     TRecordingPage* Page() const { return FPage; }
     // What the page posted while starting, up to and with its "ready".

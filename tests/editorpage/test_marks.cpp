@@ -106,6 +106,35 @@ private:
     }
 
     // The editor's markup with generated ids replaced by ID (tags) and ANN (annotations).
+    // Selects from the first cell's first character on to the place the script gives (a node
+    // and an offset), gives the keys (a key's name or text to type), and checks the result, its
+    // undo and redo, and that it loads back as it is.
+    void EditOutOfACell(const QString& ABody, const QString& AEnd, const QString& AKeys,
+                        const QString& AAfter)
+    {
+        QVERIFY(F->LoadBody(ABody));
+        F->FocusPage();
+        QVERIFY(
+            F->Js(QStringLiteral("(function () { editor.focus(); const r = "
+                                 "document.createRange(); r.setStart(editor.querySelector('td')"
+                                 ".firstChild, 1); r.setEnd(%1);"
+                                 " getSelection().removeAllRanges(); getSelection().addRange(r);"
+                                 " return !r.collapsed; })()")
+                      .arg(AEnd))
+                .toBool());
+        if (AKeys == QLatin1String("Delete")) {
+            F->Key(Qt::Key_Delete);
+        } else if (AKeys == QLatin1String("Backspace")) {
+            F->Key(Qt::Key_Backspace);
+        } else if (AKeys == QLatin1String("Ctrl+X")) {
+            F->Key(Qt::Key_X, Qt::ControlModifier);
+        } else {
+            F->Type(AKeys);
+        }
+        QCOMPARE(F->InnerHtml(), AAfter);
+        F->CheckUndoRedoAndReload(ABody, AAfter);
+    }
+
     QString Masked()
     {
         QString html = F->InnerHtml();
@@ -1023,80 +1052,74 @@ private Q_SLOTS:
                              mark.arg(text) + " tail</p>";
         const QString after = "<table><tbody><tr><td>" + before + mark.arg(kept) +
                               " tail</td><td></td></tr></tbody></table>";
-        QVERIFY(F->LoadBody(body));
-        F->FocusPage();
-        QVERIFY(
-            F->Js(QStringLiteral("(function () { editor.focus(); const r = "
-                                 "document.createRange(); r.setStart(editor.querySelector('td')"
-                                 ".firstChild, 1); let t = editor.querySelector('p span');"
-                                 " while (t.firstChild) t = t.firstChild; r.setEnd(t, %1);"
-                                 " getSelection().removeAllRanges(); getSelection().addRange(r);"
-                                 " return !r.collapsed; })()")
-                      .arg(endAt))
-                .toBool());
-        if (keys == QLatin1String("Delete")) {
-            F->Key(Qt::Key_Delete);
-        } else if (keys == QLatin1String("Backspace")) {
-            F->Key(Qt::Key_Backspace);
-        } else if (keys == QLatin1String("Ctrl+X")) {
-            F->Key(Qt::Key_X, Qt::ControlModifier);
-        } else {
-            F->Type(keys);
-        }
-        QCOMPARE(F->InnerHtml(), after);
-        F->Key(Qt::Key_Z, Qt::ControlModifier);
-        QCOMPARE(F->InnerHtml(), body);
-        F->Key(Qt::Key_Y, Qt::ControlModifier);
-        QCOMPARE(F->InnerHtml(), after);
-        QVERIFY(F->LoadBody(after));
-        QCOMPARE(F->CleanHtml(), after);
+        EditOutOfACell(body,
+                       QStringLiteral("(function () { let t = editor.querySelector('p span');"
+                                      " while (t.firstChild) t = t.firstChild; return t; })(), %1")
+                           .arg(endAt),
+                       keys, after);
     }
 
-    // A mark that holds only the line break ending the block whose line moves into the cell
-    // (what Shift+Enter at an annotation's end leaves once its text is deleted) is not deleted:
-    // it keeps its span, with its line break, at the end of the cell.
+    // A mark that holds only the line break ending the line that moves into the cell (what
+    // Shift+Enter at an annotation's end leaves once its text is deleted) is not deleted: it
+    // keeps its span, with its line break, at the end of the cell; the block's lines after it
+    // stay where they are.
     void editOutOfATableCellKeepsAMarkOfALineBreak_data()
     {
         QTest::addColumn<QString>("keys");
         QTest::addColumn<QString>("moved"); // what the cell holds before the mark
+        QTest::addColumn<QString>("rest");  // the block's text after the mark
         QTest::newRow("backspace") << "Backspace"
-                                   << "x<b>tail</b>";
+                                   << "x<b>tail</b>" << QString();
         QTest::newRow("typed over") << "n"
-                                    << "xn<b>tail</b>";
+                                    << "xn<b>tail</b>" << QString();
+        QTest::newRow("backspace, a line after it") << "Backspace"
+                                                    << "x<b>tail</b>"
+                                                    << "more";
     }
     void editOutOfATableCellKeepsAMarkOfALineBreak()
     {
         QFETCH(QString, keys);
         QFETCH(QString, moved);
+        QFETCH(QString, rest);
         const QString ann = QStringLiteral(
             "<span id=\"ann_k1\" class=\"dm-annot\"><span style=\"font-size: 9pt;\"><br></span>"
             "</span>");
         const QString body = "<table><tbody><tr><td>x</td><td>y</td></tr></tbody></table><p><b>cut "
                              "tail" +
-                             ann + "</b></p>";
+                             ann + "</b>" + rest + "</p>";
+        const QString after = "<table><tbody><tr><td>" + moved + ann +
+                              "</td><td></td></tr></tbody></table>" +
+                              (rest.isEmpty() ? QString() : "<p>" + rest + "</p>");
+        EditOutOfACell(body, QStringLiteral("editor.querySelector('b').firstChild, 4"), keys,
+                       after);
+    }
+
+    // A tag that goes on past the line that moves into the cell keeps its span there, and the
+    // tag's text in the moved line stays the tag's, as a further passage of it.
+    void editOutOfATableCellKeepsATagGoingOnPastTheLine_data()
+    {
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<QString>("moved"); // what the cell holds before the passage
+        QTest::newRow("backspace") << "Backspace"
+                                   << "x";
+        QTest::newRow("typed over") << "n"
+                                    << "xn";
+    }
+    void editOutOfATableCellKeepsATagGoingOnPastTheLine()
+    {
+        QFETCH(QString, keys);
+        QFETCH(QString, moved);
+        const QString tag = QStringLiteral(
+            "<span data-hash=\"t1\" data-colour=\"blue\" id=\"t1\" data-tag=\"one\">%1</span>");
+        const QString body = "<table><tbody><tr><td>x</td><td>y</td></tr></tbody></table><p>cut " +
+                             tag.arg("tail<br>more") + "</p>";
         const QString after =
-            "<table><tbody><tr><td>" + moved + ann + "</td><td></td></tr></tbody></table>";
-        QVERIFY(F->LoadBody(body));
-        F->FocusPage();
-        QVERIFY(
-            F->Js(QStringLiteral("(function () { editor.focus(); const r = document.createRange();"
-                                 " r.setStart(editor.querySelector('td').firstChild, 1);"
-                                 " r.setEnd(editor.querySelector('b').firstChild, 4);"
-                                 " getSelection().removeAllRanges(); getSelection().addRange(r);"
-                                 " return !r.collapsed; })()"))
-                .toBool());
-        if (keys == QLatin1String("Backspace")) {
-            F->Key(Qt::Key_Backspace);
-        } else {
-            F->Type(keys);
-        }
-        QCOMPARE(F->InnerHtml(), after);
-        F->Key(Qt::Key_Z, Qt::ControlModifier);
-        QCOMPARE(F->InnerHtml(), body);
-        F->Key(Qt::Key_Y, Qt::ControlModifier);
-        QCOMPARE(F->InnerHtml(), after);
-        QVERIFY(F->LoadBody(after));
-        QCOMPARE(F->CleanHtml(), after);
+            "<table><tbody><tr><td>" + moved +
+            "<span data-hash=\"t1\" data-colour=\"blue\">tail</span></td><td></td></tr></tbody>"
+            "</table><p>" +
+            tag.arg("more") + "</p>";
+        EditOutOfACell(body, QStringLiteral("editor.querySelector('p').firstChild, 4"), keys,
+                       after);
     }
 
     // Backspace at the start of a block right after a table joins nothing: the block stays as

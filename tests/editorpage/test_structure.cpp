@@ -38,6 +38,14 @@ private:
         }
     }
 
+    // Picks the style in the paragraph-style menu, which takes the focus as a click on it does.
+    void PickParagraphStyle(const QString& AStyle)
+    {
+        F->Js(QStringLiteral("blockSelect.focus(); blockSelect.value = %1;"
+                             " blockSelect.dispatchEvent(new Event('change')); true")
+                  .arg(JsString(AStyle)));
+    }
+
     QString GridCell(int ARow, int ACol)
     {
         return QStringLiteral("#table-grid .grid-cell[data-row='%1'][data-col='%2']")
@@ -616,10 +624,7 @@ private Q_SLOTS:
                            "JSON.stringify([s.anchorNode.textContent,"
                            " s.anchorOffset, s.focusNode.textContent, s.focusOffset]); })()");
         const QString place = F->JsText(selected);
-        // The menu takes the focus, as a click on it does.
-        F->Js(QStringLiteral("blockSelect.focus(); blockSelect.value = %1;"
-                             " blockSelect.dispatchEvent(new Event('change')); true")
-                  .arg(JsString(style)));
+        PickParagraphStyle(style);
         QCOMPARE(F->InnerHtml(), after);
         // The selection stays on the same text, in the editor.
         QCOMPARE(F->JsText(selected), place);
@@ -627,12 +632,7 @@ private Q_SLOTS:
         const TPosted report = F->WaitForPost(QStringLiteral("contentChanged"), 2500);
         QCOMPARE(report.Msg.value(QStringLiteral("html")).toString(),
                  after == body ? QString() : after);
-        F->Key(Qt::Key_Z, Qt::ControlModifier);
-        QCOMPARE(F->InnerHtml(), body);
-        F->Key(Qt::Key_Y, Qt::ControlModifier);
-        QCOMPARE(F->InnerHtml(), after);
-        QVERIFY(F->LoadBody(after));
-        QCOMPARE(F->CleanHtml(), after);
+        F->CheckUndoRedoAndReload(body, after);
     }
 
     // A caret after the line break that ends its block (an empty paragraph's placeholder, the
@@ -666,22 +666,17 @@ private Q_SLOTS:
         QFETCH(QString, style);
         QFETCH(QString, after);
         QVERIFY(F->LoadBody(body));
-        F->Js(QStringLiteral("editor.focus(); getSelection().collapse(%1); blockSelect.focus();"
-                             " blockSelect.value = %2; blockSelect.dispatchEvent(new "
-                             "Event('change')); true")
-                  .arg(caret, JsString(style)));
+        QVERIFY(
+            F->Js(QStringLiteral("editor.focus(); getSelection().collapse(%1); true").arg(caret))
+                .toBool());
+        PickParagraphStyle(style);
         QCOMPARE(F->InnerHtml(), after);
         // The caret stands in the restyled block.
         QCOMPARE(F->JsText(QStringLiteral(
                      "(function(){ const n = getSelection().anchorNode; return (n.nodeType === 1"
                      " ? n : n.parentNode).closest('#editor > *').tagName.toLowerCase(); })()")),
                  style);
-        F->Key(Qt::Key_Z, Qt::ControlModifier);
-        QCOMPARE(F->InnerHtml(), body);
-        F->Key(Qt::Key_Y, Qt::ControlModifier);
-        QCOMPARE(F->InnerHtml(), after);
-        QVERIFY(F->LoadBody(after));
-        QCOMPARE(F->CleanHtml(), after);
+        F->CheckUndoRedoAndReload(body, after);
     }
 
     void prettyPrintBreaksOnlyAtBlocks_data()

@@ -206,6 +206,13 @@ private Q_SLOTS:
             << QStringLiteral("<p>x</p><table><thead><tr><th>Column 1</th><th>Column "
                               "2</th></tr></thead><tbody>%1</tbody></table><p><br></p>")
                    .arg(row);
+        // A loaded table whose class stands before its other attributes has them in that order
+        // again after the undo, so that the body is the loaded one to the byte.
+        QTest::newRow("stripes off a loaded table with a width")
+            << QStringLiteral("<table class=\"dm-striped\" style=\"width: 50%;\"><tbody><tr><td>x"
+                              "</td></tr></tbody></table>")
+            << false << QString() << "table:td:stripe"
+            << "<table style=\"width: 50%;\"><tbody><tr><td>x</td></tr></tbody></table>";
         QTest::newRow("table row deleted") << QStringLiteral("<p>x</p>") << true << QString()
                                            << "table:td:delRow" << table.arg(QString());
         QTest::newRow("table deleted")
@@ -727,6 +734,65 @@ private Q_SLOTS:
         QCOMPARE(F->CleanHtml(), after);
         Undo();
         QCOMPARE(F->CleanHtml(), shown);
+    }
+
+    // Tags shown or hidden while a step is undone keep that look once it is redone: the passage
+    // of a tag that the step made and the undo took away comes back looking as the tag's other
+    // passages look then, not as it looked when it went.
+    void redoneTagPassageLooksAsItsTagLooks_data()
+    {
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<QString>("select");
+        QTest::addColumn<QString>("op");      // "style:h2" picks the paragraph style, else Perform
+        QTest::addColumn<QString>("shown");   // host message after the step
+        QTest::addColumn<QString>("undone");  // host message after its undo
+        QTest::addColumn<QString>("classes"); // of the tag's spans after the redo
+        const QString split = QStringLiteral(
+            "<p>a <span data-hash=\"t1\" data-colour=\"blue\" id=\"t1\" data-tag=\"one\">b<br>c"
+            "</span> d</p>");
+        const QString showAll = QStringLiteral("{\"type\":\"showAll\"}");
+        const QString hideAll = QStringLiteral("{\"type\":\"hideAll\"}");
+        QTest::newRow("line of a tag restyled, hidden while undone")
+            << split << "^c"
+            << "style:h2" << showAll << hideAll << ",";
+        QTest::newRow("line of a tag restyled, shown while undone")
+            << split << "^c"
+            << "style:h2" << hideAll << showAll << "blue,blue";
+        QTest::newRow("new paragraph inside a tag, hidden while undone")
+            << "<p>one <span data-hash=\"t1\" data-colour=\"blue\" id=\"t1\" "
+               "data-tag=\"one\">two</span> three</p>"
+            << "^wo"
+            << "enter" << showAll << hideAll << ",";
+    }
+    void redoneTagPassageLooksAsItsTagLooks()
+    {
+        QFETCH(QString, body);
+        QFETCH(QString, select);
+        QFETCH(QString, op);
+        QFETCH(QString, shown);
+        QFETCH(QString, undone);
+        QFETCH(QString, classes);
+        QVERIFY(F->LoadBody(body));
+        Select(select);
+        if (op.startsWith(QStringLiteral("style:"))) {
+            F->Js(QStringLiteral("blockSelect.focus(); blockSelect.value = %1;"
+                                 " blockSelect.dispatchEvent(new Event('change')); true")
+                      .arg(JsString(op.mid(6))));
+        } else {
+            Perform(op);
+        }
+        const QString done = F->CleanHtml();
+        QCOMPARE(F->Js(QStringLiteral("editor.querySelectorAll('[data-hash]').length")).toInt(), 2);
+        F->SendText(shown);
+        Undo();
+        QCOMPARE(F->CleanHtml(), body);
+        F->SendText(undone);
+        Redo();
+        QCOMPARE(F->CleanHtml(), done);
+        QCOMPARE(F->JsText(QStringLiteral(
+                     "Array.from(editor.querySelectorAll('[data-hash]'), (el) => el.className)"
+                     ".join()")),
+                 classes);
     }
 
     // An annotation undone leaves the body the host is given at once (so its record goes with
