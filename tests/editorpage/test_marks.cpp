@@ -1492,7 +1492,8 @@ private Q_SLOTS:
 
     // The list buttons change only the lines the selection reaches: a mark over a line break on
     // another line, in the block around the selected one or in the next paragraph that a
-    // selection ends at the start of, stays one span. One undo gives back the body.
+    // selection ends at the start of, stays one span. One undo gives back the body, one redo the
+    // change, and the body loads back as it was saved.
     void listButtonChangesOnlyTheSelectedLines_data()
     {
         QTest::addColumn<QString>("body");
@@ -1518,6 +1519,18 @@ private Q_SLOTS:
             << "<blockquote>x " + ann.arg("b<br>c") + "<p>one</p></blockquote>" << caretInOne
             << "#btn-ul"
             << "<blockquote>x " + ann.arg("b<br>c") + "<ul><li>one</li></ul></blockquote>";
+        // A caret in a nested item changes that item's list only: no item is left in another,
+        // and the lines of the item keep their order.
+        QTest::newRow("bullets off a nested item")
+            << "<ol><li>Health<ul><li>GP appointment</li><li>Medication</li></ul></li></ol>"
+            << "__select('GP'); getSelection().collapseToEnd()"
+            << "#btn-ul"
+            << "<ol><li>Health<br>GP appointment<br><ul><li>Medication</li></ul></li></ol>";
+        QTest::newRow("numbers on the second line of a nested item")
+            << "<ul><li>one<ul><li>sub more<br>tag</li></ul></li></ul>"
+            << "__select('tag'); getSelection().collapseToStart()"
+            << "#btn-ol"
+            << "<ul><li>one<ul><li>sub more</li></ul><ol><li>tag</li></ol></li></ul>";
         QTest::newRow("selection ending at the start of the next paragraph")
             << "<p>one</p><p>a " + ann.arg("two<br>three") + "</p>"
             << "__select('one'); getSelection().getRangeAt(0).setEnd(editor.lastChild, 0)"
@@ -1540,6 +1553,8 @@ private Q_SLOTS:
         QCOMPARE(F->InnerHtml(), body);
         F->Key(Qt::Key_Y, Qt::ControlModifier);
         QCOMPARE(F->InnerHtml(), after);
+        QVERIFY(F->LoadBody(after));
+        QCOMPARE(F->CleanHtml(), after);
     }
 
     // The paragraph-style menu over a line break inside a mark restyles the line: the text and
