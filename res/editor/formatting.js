@@ -254,8 +254,9 @@ function _breakInAnnotation(br, block) {
 // the look of a table's header cell into the marks there as inline style; so the page builds the
 // lists itself, in one step of its own, over the lines the selection reaches:
 // - When every one of them stands in an item of a list of the button's kind, they leave the
-//   list, which is split around them: into paragraphs, or, from a list nested in an item or
-//   standing in a table cell, as lines of that item or cell.
+//   list, which is split around them: into paragraphs (the lists nested in their items come
+//   along), or, from a list nested in an item or standing in a table cell, as lines of that item
+//   or cell.
 // - Otherwise each line of a paragraph, heading or other block becomes an item of a list of
 //   that kind (a paragraph or heading that holds other lines too is split around the list; in a
 //   quote, a cell or the editor's root the list stands where the lines were); the lines of an
@@ -306,12 +307,14 @@ function _listLines(range, kind) {
     return !!item && item.parentNode.nodeName === kind;
   });
   const made = []; // each new list with its first item
+  const leaving = new Set(off ? runs.map((run) => _lineItem(run.block)) : []);
   let changed = false;
   // The last run first, so that the places of those before it stay as they are.
   for (const run of runs.reverse()) {
     const item = _lineItem(run.block);
     if (off) {
-      if (_listOffRun(run, item)) changed = true;
+      _listOffRun(run, item, leaving);
+      changed = true;
     } else if (!item) {
       const built = _listRun(run, kind);
       if (built) made.push(built);
@@ -407,16 +410,20 @@ function _listRun(run, kind) {
   const block = run.block;
   const { group, headNodes, tailNodes, next } = _takeRunNodes(run);
   const nodes = _liftLineBreaks(block, group, next);
+  if (nodes.length === 0) return null;
+  // Every element is put into the document before anything moves into it, so that the history
+  // can replay each move.
   const list = document.createElement(kind);
+  block.insertBefore(list, nodes[0]);
   let line = [];
   const addItem = (br) => {
     const li = document.createElement('li');
     const shows = _nodesShow(line);
+    list.appendChild(li);
     for (const n of line) li.appendChild(n);
     // An empty line keeps its line break, which gives the item its height.
     if (br && !shows) li.appendChild(br);
     else if (br) br.parentNode.removeChild(br);
-    list.appendChild(li);
     line = [];
   };
   for (const n of nodes) {
@@ -427,7 +434,6 @@ function _listRun(run, kind) {
     if (_nodesShow(line) || !list.lastChild) addItem(null);
     else for (const n of line) list.lastChild.appendChild(n);
   }
-  if (!list.firstChild) return null;
   const up = block.parentNode;
   if (block !== editor && /^(P|H[1-6]|DIV)$/.test(block.tagName)) {
     const head = _nodesShow(headNodes);
@@ -436,8 +442,6 @@ function _listRun(run, kind) {
     // A list made in a paragraph or heading that stands in another one leaves that too: the
     // body's reload would not keep it there.
     if (up && /^(P|H[1-6])$/.test(up.nodeName) && list.parentNode === up) _leaveHolder(up, list);
-  } else {
-    block.insertBefore(list, next);
   }
   return [list, list.firstChild];
 }
@@ -452,6 +456,7 @@ function _cutItemRun(run, item) {
   let whole = null;
   let nodes = null;
   let restItem = null;
+  let tailMoved = [];
   if (run.block !== item) {
     // A paragraph in the item: the item goes whole.
     whole = item;
@@ -468,7 +473,7 @@ function _cutItemRun(run, item) {
         restItem = item;
       } else if (tailText) {
         restItem = _withoutId(item);
-        for (const n of tailNodes) restItem.appendChild(n);
+        tailMoved = tailNodes;
       }
     }
   }
@@ -477,11 +482,12 @@ function _cutItemRun(run, item) {
   const parent = list.parentNode;
   let ref = list.nextSibling;
   if (whole) list.removeChild(whole);
-  const rest = (restItem ? [restItem] : []).concat(following);
-  if (rest.some((n) => n.nodeType === Node.ELEMENT_NODE)) {
+  if (restItem || following.some((n) => n.nodeType === Node.ELEMENT_NODE)) {
     const restList = _withoutId(list);
     parent.insertBefore(restList, ref);
-    for (const n of rest) restList.appendChild(n);
+    if (restItem) restList.appendChild(restItem);
+    for (const n of tailMoved) restItem.appendChild(n);
+    for (const n of following) restList.appendChild(n);
     ref = restList;
   } else {
     _removeNodes(following);
@@ -495,28 +501,46 @@ function _cutItemRun(run, item) {
 function _switchRun(run, item, kind) {
   const cut = _cutItemRun(run, item);
   const list = document.createElement(kind);
-  let li = cut.item;
-  if (!li) {
-    li = document.createElement('li');
+  cut.parent.insertBefore(list, cut.ref);
+  const li = cut.item || document.createElement('li');
+  list.appendChild(li);
+  if (!cut.item) {
     for (const n of cut.nodes) li.appendChild(n);
   }
-  list.appendChild(li);
-  cut.parent.insertBefore(list, cut.ref);
   return [list, li];
 }
 
-// A run of lines leaves its item's list; true when anything changed. From a list nested in an
-// item, or standing in a table cell, the lines stand in that item or cell, each set off from the
-// text before and after it by a line break; from any other list they go into a paragraph.
-function _listOffRun(run, item) {
+// A run of lines leaves its item's list. From a list nested in an item that stays, or standing
+// in a table cell, the lines stand in that item or cell, each set off from the text before and
+// after it by a line break. Otherwise they go into a paragraph, and the lists nested in the item
+// after them stand where the list was (a nested item whose item leaves too leaves its
+// paragraph in that item, which takes it along).
+function _listOffRun(run, item, leaving) {
   const around = item.parentNode.parentNode;
-  if (run.block !== item || !['LI', 'TD', 'TH'].includes(around.nodeName)) {
-    return _restyleRun(run, 'p');
-  }
+  const asLines = run.block === item && (around.nodeName === 'TD' || around.nodeName === 'TH' ||
+    (around.nodeName === 'LI' && !leaving.has(around)));
   const cut = _cutItemRun(run, item);
   const nodes = cut.item ? Array.from(cut.item.childNodes) : cut.nodes;
-  if (nodes.length === 0) return true;
   const { parent, ref } = cut;
+  if (nodes.length === 0) return;
+  if (!asLines) {
+    let para = null;
+    for (const n of nodes) {
+      if (_isBlock(n)) {
+        para = null;
+        parent.insertBefore(n, ref);
+      } else if (!para && _isBlank(n)) {
+        parent.insertBefore(n, ref);
+      } else {
+        if (!para) {
+          para = document.createElement('p');
+          parent.insertBefore(para, ref);
+        }
+        para.appendChild(n);
+      }
+    }
+    return;
+  }
   const prev = _skipBlank(ref ? ref.previousSibling : parent.lastChild, false);
   const next = _skipBlank(ref, true);
   const inline = (n) => !_isBlock(n) && n.nodeName !== 'BR';
@@ -525,7 +549,6 @@ function _listOffRun(run, item) {
   if (next && inline(nodes[nodes.length - 1])) {
     parent.insertBefore(document.createElement('br'), ref);
   }
-  return true;
 }
 
 // A caret on an empty line (an empty note, an empty paragraph) gets an empty item to type in;
@@ -536,14 +559,16 @@ function _listEmptyLine(range, kind) {
   if (_rangeShows(line.range, true) || _lineItem(block)) return false;
   const list = document.createElement(kind);
   const li = document.createElement('li');
-  list.appendChild(li);
   if (block !== editor && /^(P|H[1-6]|DIV)$/.test(block.tagName)) {
+    block.parentNode.insertBefore(list, block);
+    list.appendChild(li);
     // What the block holds shows nothing, but may be a mark: it goes with the line.
     while (block.firstChild) li.appendChild(block.firstChild);
-    block.parentNode.replaceChild(list, block);
+    block.parentNode.removeChild(block);
   } else {
     const at = _cutToBlock(block, line.range.startContainer, line.range.startOffset);
     block.insertBefore(list, block.childNodes[at] || null);
+    list.appendChild(li);
   }
   li.appendChild(document.createElement('br'));
   _joinListNeighbours(list);

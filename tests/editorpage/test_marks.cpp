@@ -1531,6 +1531,18 @@ private Q_SLOTS:
             << "__select('tag'); getSelection().collapseToStart()"
             << "#btn-ol"
             << "<ul><li>one<ul><li>sub more</li></ul><ol><li>tag</li></ol></li></ul>";
+        // Only the selected line of an item with several lines leaves the item: the lines before
+        // and after it stay items of the list.
+        QTest::newRow("numbers on the middle line of an item")
+            << "<ul><li>a<br>b<br>c</li></ul>"
+            << "__select('b')"
+            << "#btn-ol"
+            << "<ul><li>a</li></ul><ol><li>b</li></ol><ul><li>c</li></ul>";
+        QTest::newRow("bullets off the middle line of an item")
+            << "<ul><li>a<br>b<br>c</li></ul>"
+            << "__select('b')"
+            << "#btn-ul"
+            << "<ul><li>a</li></ul><p>b</p><ul><li>c</li></ul>";
         QTest::newRow("selection ending at the start of the next paragraph")
             << "<p>one</p><p>a " + ann.arg("two<br>three") + "</p>"
             << "__select('one'); getSelection().getRangeAt(0).setEnd(editor.lastChild, 0)"
