@@ -438,7 +438,17 @@ function _listRun(run, kind) {
   if (block !== editor && /^(P|H[1-6]|DIV)$/.test(block.tagName)) {
     const head = _nodesShow(headNodes);
     const tail = _nodesShow(tailNodes);
-    _splitBlockAround(block, list, headNodes, tailNodes, head, tail);
+    // What is left of the block beside the list goes with it when it shows nothing, but a mark
+    // there (a tag's first span emptied of its text) stays, in the item next to it.
+    const marked = (n) => n.nodeType === Node.ELEMENT_NODE &&
+      (n.matches(_MARKED_SELECTOR) || n.querySelector(_MARKED_SELECTOR) !== null);
+    const keptHead = head ? [] : headNodes.filter(marked);
+    const keptTail = tail ? [] : tailNodes.filter(marked);
+    const start = list.firstChild.firstChild;
+    for (const n of keptHead) list.firstChild.insertBefore(n, start);
+    for (const n of keptTail) list.lastChild.appendChild(n);
+    _splitBlockAround(block, list, headNodes.filter((n) => !keptHead.includes(n)),
+      tailNodes.filter((n) => !keptTail.includes(n)), head, tail);
     // A list made in a paragraph or heading that stands in another one leaves that too: the
     // body's reload would not keep it there.
     if (up && /^(P|H[1-6])$/.test(up.nodeName) && list.parentNode === up) _leaveHolder(up, list);

@@ -486,6 +486,14 @@ private Q_SLOTS:
             << head.arg("<ul><li>" + cellLine + "</li></ul>") << "Name"
             << ""
             << "#btn-ul" << head.arg(cellLine);
+        // The tag's first span holds only the line break that ends the heading's line: emptied,
+        // it stays in the item, and the tag with it.
+        QTest::newRow("a heading line ending in a tag's line break")
+            << "<h3>seen " + tag.arg("<br>") + "</h3><p>x</p>"
+            << "seen"
+            << "x"
+            << "#btn-ol"
+            << "<ol><li>seen " + tag.arg("") + "</li><li>x</li></ol>";
         QTest::newRow("a tagged bold run over two lines")
             << "<p><b>aa " + tag.arg("bb<br>cc") + " dd</b></p>"
             << "aa"
