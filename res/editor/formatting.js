@@ -299,8 +299,8 @@ function _lineItem(block) {
 function _listLines(range, kind) {
   const lines = _selectedLines(range);
   if (lines.length === 0) return range.collapsed && _listEmptyLine(range, kind);
-  const [sc, so] = _placeInText(range.startContainer, range.startOffset);
-  const [ec, eo] = _placeInText(range.endContainer, range.endOffset);
+  const [sc, so] = _placeInTextBelow(range.startContainer, range.startOffset, false);
+  const [ec, eo] = _placeInTextBelow(range.endContainer, range.endOffset, true);
   const runs = _lineRuns(lines);
   const off = runs.every((run) => {
     const item = _lineItem(run.block);
@@ -322,8 +322,9 @@ function _listLines(range, kind) {
       made.push(_switchRun(run, item, kind));
     }
   }
-  for (const [list] of made) {
-    if (list.isConnected) _joinListNeighbours(list);
+  // In the order of the document, so that each item moves once.
+  for (let k = made.length - 1; k >= 0; k--) {
+    if (made[k][0].isConnected) _joinListNeighbours(made[k][0]);
   }
   if (!changed && made.length === 0) return false;
   let back = _rangeAt({ sc, so, ec, eo });
@@ -334,6 +335,22 @@ function _listLines(range, kind) {
   }
   if (_inEditor(back)) _setRange(back);
   return true;
+}
+
+// A place between nodes (a selection of everything stands between the editor's blocks), moved
+// into the first text after it (isEnd: the last text before it) below the node next to it, so
+// that it stays valid while the blocks around that text change.
+function _placeInTextBelow(node, offset, isEnd) {
+  const [n, o] = _placeInText(node, offset);
+  if (n.nodeType !== Node.ELEMENT_NODE) return [n, o];
+  const beside = n.childNodes[isEnd ? o - 1 : o];
+  if (!beside || beside.nodeType !== Node.ELEMENT_NODE) return [n, o];
+  const walker = document.createTreeWalker(beside, NodeFilter.SHOW_TEXT);
+  let text = walker.nextNode();
+  if (isEnd) {
+    for (let t = text; t; t = walker.nextNode()) text = t;
+  }
+  return text ? [text, isEnd ? text.length : 0] : [n, o];
 }
 
 // Takes a run out of its block as _restyleRun does: the inline elements at its edges are split
@@ -457,8 +474,8 @@ function _listRun(run, kind) {
 }
 
 // Takes the run's lines out of their item and the item's list, which is split there: the items
-// before them stay, the rest (with the item's lines after the run) goes into a copy of the list
-// after them. Gives the item itself when the run is all of its lines (the item leaves the list
+// before them and those after them (with the item's lines after the run) stand in two lists,
+// whichever part is the smaller one in a copy of the list. Gives the item itself when the run is all of its lines (the item leaves the list
 // whole, with the lists nested in it), otherwise the run's nodes together with the lists nested
 // right after them; and the place the run left, as the parent and the node it stood before.
 function _cutItemRun(run, item) {
@@ -487,12 +504,40 @@ function _cutItemRun(run, item) {
       }
     }
   }
+  const stays = !whole && restItem !== item; // the item keeps its lines before the run
+  // Whichever part of the list is the smaller one moves: the one reached first going both ways.
+  let ahead = item.nextSibling;
+  let back = item.previousSibling;
+  while (ahead && back) {
+    ahead = ahead.nextSibling;
+    back = back.previousSibling;
+  }
+  const moveFollowing = !ahead;
   const following = [];
-  for (let n = item.nextSibling; n; n = n.nextSibling) following.push(n);
+  const preceding = [];
+  if (moveFollowing) {
+    for (let n = item.nextSibling; n; n = n.nextSibling) following.push(n);
+  } else {
+    for (let n = list.firstChild; n !== item; n = n.nextSibling) preceding.push(n);
+    if (stays) preceding.push(item);
+  }
   const parent = list.parentNode;
   let ref = list.nextSibling;
   if (whole) list.removeChild(whole);
-  if (restItem || following.some((n) => n.nodeType === Node.ELEMENT_NODE)) {
+  if (!moveFollowing) {
+    // The items before the place move into a copy of the list before it.
+    const headList = _withoutId(list);
+    parent.insertBefore(headList, list);
+    for (const n of preceding) headList.appendChild(n);
+    if (restItem && restItem !== item) list.insertBefore(restItem, list.firstChild);
+    for (const n of tailMoved) restItem.appendChild(n);
+    if (!_holdsItem(headList)) parent.removeChild(headList);
+    if (_holdsItem(list)) return { item: whole, nodes, parent, ref: list };
+    parent.removeChild(list);
+    return { item: whole, nodes, parent, ref };
+  }
+  const after = following.some((n) => n.nodeType === Node.ELEMENT_NODE) || !!restItem;
+  if (after) {
     const restList = _withoutId(list);
     parent.insertBefore(restList, ref);
     if (restItem) restList.appendChild(restItem);
@@ -502,8 +547,15 @@ function _cutItemRun(run, item) {
   } else {
     _removeNodes(following);
   }
-  if (!Array.from(list.children).some((n) => n.tagName === 'LI')) parent.removeChild(list);
+  if (!_holdsItem(list)) parent.removeChild(list);
   return { item: whole, nodes, parent, ref };
+}
+
+function _holdsItem(list) {
+  for (let n = list.firstElementChild; n; n = n.nextElementSibling) {
+    if (n.tagName === 'LI') return true;
+  }
+  return false;
 }
 
 // The lines of an item of a list of the other kind go into a new list of the kind at the item's
@@ -567,6 +619,8 @@ function _listEmptyLine(range, kind) {
   const line = _lineAt(range.startContainer, range.startOffset);
   const block = line.block;
   if (_rangeShows(line.range, true) || _lineItem(block)) return false;
+  // A caret between the blocks of the editor's root stands on no line.
+  if (block === editor && Array.from(editor.children).some(_isBlock)) return false;
   const list = document.createElement(kind);
   const li = document.createElement('li');
   if (block !== editor && /^(P|H[1-6]|DIV)$/.test(block.tagName)) {
