@@ -60,35 +60,20 @@ function updateToolbarState() {
 
 function fmtCmd(evt, command) {
   if (evt) evt.preventDefault();
+  if (command === 'insertUnorderedList' || command === 'insertOrderedList') {
+    _listButton(command === 'insertOrderedList' ? 'OL' : 'UL');
+    return;
+  }
   restoreEditorRange();
   const names = _tagNames();
   tagsBeforeEdit = null;
-  const list = command === 'insertUnorderedList' || command === 'insertOrderedList';
-  const lifted = list ? _liftBreaksForList() : null;
   const holders = _inlineBlockHolders();
   try {
     document.execCommand(command, false, null);
   } finally {
-    // The lines' split is undone and redone together with the list.
-    if (lifted) lifted.pasted = true;
-    const kept = lifted && lifted.keptLines ? lifted.keptLines : null;
-    const nested = list && editor.querySelector('li > li') !== null;
-    _settleAfterEdit(names, holders, nested ? () => {
-      if (kept) kept();
-      _unnestItems();
-    } : kept);
+    _settleAfterEdit(names, holders);
   }
   updateToolbarState();
-}
-
-// The browser's list command, taking the first item of a nested list out of it where the item
-// around that list holds nothing else, puts the item straight into the item around it, which a
-// reload of the body does not keep: what the item holds stands in the item around it instead,
-// the line it shows there.
-function _unnestItems() {
-  for (let li = editor.querySelector('li > li'); li; li = editor.querySelector('li > li')) {
-    _unwrap(li);
-  }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -296,79 +281,425 @@ function _breakInAnnotation(br, block) {
   return false;
 }
 
-// The browser's list commands copy an inline element that holds a line break whole into the item
-// of the line before the break, so the text after it would stand twice. Before a list is built,
-// each line break at or between the selected lines stands directly in its block, the elements
-// around it split in two; a split-off piece of a mark is no copy of its identity (a tag's is a
-// further passage, an annotation's is no mark). Only a line break inside an annotation between
-// two selected lines stays, so that the annotation keeps all of its text: while the list is
-// built it is a word break of the page's own, which the browser takes as no end of a line (both
-// lines go into one item), and afterwards a line break again. The hooks of the page's step when
-// there was one; keptLines, the page's step after the list puts the line breaks back.
-function _liftBreaksForList() {
+// ---------------------------------------------------------------------------------------------
+// Lists
+// ---------------------------------------------------------------------------------------------
+
+// The list buttons. The browser's own list commands copy an inline element that holds a line
+// break whole into the items on both sides of the break, leave an item standing straight in
+// another, swap the lines of a nested item, drop a mark that is an item's whole text, and write
+// the look of a table's header cell into the marks there as inline style; so the page builds the
+// lists itself, in one step of its own, over the lines the selection reaches:
+// - When every one of them stands in an item of a list of the button's kind, they leave the
+//   list, which is split around them: into paragraphs (the lists nested in their items come
+//   along), or, from a list nested in an item or standing in a table cell, as lines of that item
+//   or cell.
+// - Otherwise each line of a paragraph, heading or other block becomes an item of a list of
+//   that kind (a paragraph or heading that holds other lines too is split around the list; in a
+//   quote, a cell or the editor's root the list stands where the lines were); the lines of an
+//   item of a list of the other kind go into a list of this kind at that place (the item whole
+//   when they are all of its lines, with the lists nested in it), and lines already in a list of
+//   this kind stay. A new list joins a list of its kind right before or after it.
+// A line break inside an annotation keeps both of its lines in one item, so that the annotation
+// keeps its one span; a tag's piece on another line is a further passage of the tag.
+function _listButton(kind) {
+  restoreEditorRange();
   const range = _currentRange();
-  if (!range) return null;
+  if (range && editor.isContentEditable && !sourceMode) {
+    let changed = false;
+    _pageEdit(() => {
+      changed = _listLines(range, kind);
+    });
+    if (changed) {
+      editorEditPending = true;
+      _restartChangeTimer();
+    }
+  }
+  updateToolbarState();
+}
+
+function _isListElement(n) {
+  return !!n && (n.nodeName === 'UL' || n.nodeName === 'OL');
+}
+
+// The list item a line's block stands for: the item itself, or the item that holds the
+// paragraph or heading (other programs keep an item's text in paragraphs); null outside a list.
+function _lineItem(block) {
+  if (block === editor) return null;
+  if (block.tagName === 'LI') return _isListElement(block.parentNode) ? block : null;
+  const holder = _styleHolder(block);
+  return holder && holder.tagName === 'LI' ? holder : null;
+}
+
+// Builds, switches or takes away the lists of the selected lines (see _listButton); true when
+// anything changed. The selection stays on the same text.
+function _listLines(range, kind) {
   const lines = _selectedLines(range);
-  const candidates = [];
-  const between = new Set();
-  lines.forEach((line, i) => {
-    const prev = i > 0 ? lines[i - 1] : null;
-    if (line.before && !(prev && prev.br === line.before)) {
-      candidates.push([line.before, line.block]);
-    }
-    if (line.br) {
-      candidates.push([line.br, line.block]);
-      const next = lines[i + 1];
-      if (next && next.before === line.br) between.add(line.br);
-    }
+  if (lines.length === 0) return range.collapsed && _listEmptyLine(range, kind);
+  const [sc, so] = _placeInTextBelow(range.startContainer, range.startOffset, false);
+  const [ec, eo] = _placeInTextBelow(range.endContainer, range.endOffset, true);
+  const runs = _lineRuns(lines);
+  const off = runs.every((run) => {
+    const item = _lineItem(run.block);
+    return !!item && item.parentNode.nodeName === kind;
   });
-  const nested = candidates.filter(([br, block]) => br.parentNode !== block);
-  if (nested.length === 0) return null;
-  const mark = 'l' + _base36Random(8);
-  const hooks = {};
-  _pageEdit(() => {
-    const caret = _selectionPlace();
-    // In their order: a split moves the line breaks after it into the pieces.
-    for (const [br, block] of nested) {
-      if (between.has(br) && _breakInAnnotation(br, block)) {
-        const wbr = document.createElement('wbr');
-        wbr.setAttribute('data-dm-line', mark);
-        br.parentNode.replaceChild(wbr, br);
-        hooks.keptLines = () => {
-          for (const w of editor.querySelectorAll('wbr[data-dm-line="' + mark + '"]')) {
-            w.parentNode.replaceChild(document.createElement('br'), w);
-          }
-        };
-        continue;
+  const made = []; // each new list with its first item
+  const leaving = new Set(off ? runs.map((run) => _lineItem(run.block)) : []);
+  let changed = false;
+  // The last run first, so that the places of those before it stay as they are.
+  for (const run of runs.reverse()) {
+    const item = _lineItem(run.block);
+    if (off) {
+      _listOffRun(run, item, leaving);
+      changed = true;
+    } else if (!item) {
+      const built = _listRun(run, kind);
+      if (built) made.push(built);
+    } else if (item.parentNode.nodeName !== kind) {
+      made.push(_switchRun(run, item, kind));
+    }
+  }
+  // In the order of the document, so that each item moves once.
+  for (let k = made.length - 1; k >= 0; k--) {
+    if (made[k][0].isConnected) _joinListNeighbours(made[k][0]);
+  }
+  if (!changed && made.length === 0) return false;
+  let back = _rangeAt({ sc, so, ec, eo });
+  if (!_inEditor(back) && made.length > 0) {
+    // The caret stood on an empty line, which is an item now.
+    back = document.createRange();
+    back.setStart(made[made.length - 1][1], 0);
+  }
+  if (_inEditor(back)) _setRange(back);
+  return true;
+}
+
+// A place between nodes (a selection of everything stands between the editor's blocks), moved
+// into the first text after it (isEnd: the last text before it) below the node next to it, so
+// that it stays valid while the blocks around that text change.
+function _placeInTextBelow(node, offset, isEnd) {
+  const [n, o] = _placeInText(node, offset);
+  if (n.nodeType !== Node.ELEMENT_NODE) return [n, o];
+  const beside = n.childNodes[isEnd ? o - 1 : o];
+  if (!beside || beside.nodeType !== Node.ELEMENT_NODE) return [n, o];
+  const walker = document.createTreeWalker(beside, NodeFilter.SHOW_TEXT);
+  let text = walker.nextNode();
+  if (isEnd) {
+    for (let t = text; t; t = walker.nextNode()) text = t;
+  }
+  return text ? [text, isEnd ? text.length : 0] : [n, o];
+}
+
+// Takes a run out of its block as _restyleRun does: the inline elements at its edges are split
+// (a piece of a tag is a further passage, one of an annotation is no mark), the line break before
+// it goes unless the line before is empty, and the one that ends it goes unless the run's last
+// line is empty (that break then belongs to the run). Gives the run's nodes in the block, those
+// before and after them, and the node the run ends before.
+function _takeRunNodes(run) {
+  const block = run.block;
+  const lastShows = _rangeShows(run.last.range, false);
+  const before = run.first.before;
+  const dropBefore =
+    before && _rangeShows(_lineAt(before.parentNode, _indexIn(before)).range, false);
+  const after = run.last.br;
+  let endNode = run.last.range.endContainer;
+  let endOffset = run.last.range.endOffset;
+  if (after && !lastShows) {
+    endNode = after.parentNode;
+    endOffset = _indexIn(after) + 1;
+  }
+  const endAt = _cutToBlock(block, endNode, endOffset);
+  const next = block.childNodes[endAt] || null;
+  const startAt =
+    _cutToBlock(block, run.first.range.startContainer, run.first.range.startOffset);
+  const kids = Array.from(block.childNodes);
+  const group = kids.slice(startAt, next ? kids.indexOf(next) : kids.length);
+  if (dropBefore && block.contains(before)) _dropBreak(before, block);
+  if (after && lastShows && block.contains(after)) _dropBreak(after, block);
+  const all = Array.from(block.childNodes);
+  const inBlock = group.filter((n) => n.parentNode === block);
+  const headNodes = inBlock.length > 0 ? all.slice(0, all.indexOf(inBlock[0]))
+    : all.slice(0, next && next.parentNode === block ? all.indexOf(next) : all.length);
+  const tailNodes = inBlock.length > 0 ? all.slice(all.indexOf(inBlock[inBlock.length - 1]) + 1)
+    : all.slice(headNodes.length);
+  return { group: inBlock, headNodes, tailNodes, next: tailNodes[0] || null };
+}
+
+// Moves each line break among the run's nodes up to the block, splitting the inline elements
+// around it (the piece after it is a further passage of a tag, a copy without the id of any other
+// element); a line break inside an annotation stays, so that the annotation stays whole. Gives
+// the block's nodes from the first of them up to next (the node after them, or null).
+function _liftLineBreaks(block, group, next) {
+  if (group.length === 0) return [];
+  const at = _indexIn(group[0]);
+  const breaks = [];
+  for (const n of group) {
+    if (n.nodeType !== Node.ELEMENT_NODE) continue;
+    for (const br of n.querySelectorAll('br')) {
+      if (!_breakInAnnotation(br, block)) breaks.push(br);
+    }
+  }
+  for (const br of breaks) {
+    while (br.parentNode !== block) {
+      const parent = br.parentNode;
+      const outer = parent.parentNode;
+      const rest = [];
+      for (let n = br.nextSibling; n; n = n.nextSibling) rest.push(n);
+      outer.insertBefore(br, parent.nextSibling);
+      if (rest.length > 0) {
+        const piece = _splitPiece(parent);
+        outer.insertBefore(piece, br.nextSibling);
+        for (const n of rest) piece.appendChild(n);
       }
-      while (br.parentNode !== block) {
-        const parent = br.parentNode;
-        const outer = parent.parentNode;
-        const rest = [];
-        for (let n = br.nextSibling; n; n = n.nextSibling) rest.push(n);
-        const piece = parent.cloneNode(false);
-        piece.removeAttribute('id');
-        piece.removeAttribute('data-tag');
-        if (piece.classList.contains('dm-annot') && !piece.hasAttribute('data-hash')) {
-          piece.classList.remove('dm-annot');
-          if (piece.getAttribute('class') === '') piece.removeAttribute('class');
-        }
-        // Every move is made in the document, so that the history can replay it.
-        outer.insertBefore(br, parent.nextSibling);
-        if (rest.length > 0) {
-          const into = piece.tagName === 'SPAN' && piece.attributes.length === 0 ? outer : piece;
-          if (into === piece) outer.insertBefore(piece, br.nextSibling);
-          const ref = into === piece ? null : br.nextSibling;
-          for (const n of rest) into.insertBefore(n, ref);
-        }
-        if (!parent.firstChild && !parent.id) outer.removeChild(parent);
+      if (!parent.firstChild && !parent.id) outer.removeChild(parent);
+    }
+  }
+  const kids = Array.from(block.childNodes);
+  return kids.slice(at, next ? kids.indexOf(next) : kids.length);
+}
+
+// Each line of a run in a block outside any list becomes an item of a new list of the kind,
+// which takes the run's place; gives the list and its first item.
+function _listRun(run, kind) {
+  const block = run.block;
+  const { group, headNodes, tailNodes, next } = _takeRunNodes(run);
+  const nodes = _liftLineBreaks(block, group, next);
+  if (nodes.length === 0) return null;
+  // Every element is put into the document before anything moves into it, so that the history
+  // can replay each move.
+  const list = document.createElement(kind);
+  block.insertBefore(list, nodes[0]);
+  let line = [];
+  const addItem = (br) => {
+    const li = document.createElement('li');
+    const shows = _nodesShow(line);
+    list.appendChild(li);
+    for (const n of line) li.appendChild(n);
+    // An empty line keeps its line break, which gives the item its height.
+    if (br && !shows) li.appendChild(br);
+    else if (br) br.parentNode.removeChild(br);
+    line = [];
+  };
+  for (const n of nodes) {
+    if (n.nodeName === 'BR') addItem(n);
+    else line.push(n);
+  }
+  if (line.length > 0) {
+    if (_nodesShow(line) || !list.lastChild) addItem(null);
+    else for (const n of line) list.lastChild.appendChild(n);
+  }
+  const up = block.parentNode;
+  if (block !== editor && /^(P|H[1-6]|DIV)$/.test(block.tagName)) {
+    const head = _nodesShow(headNodes);
+    const tail = _nodesShow(tailNodes);
+    // What is left of the block beside the list goes with it when it shows nothing, but a mark
+    // there (a tag's first span emptied of its text) stays, in the item next to it.
+    const marked = (n) => n.nodeType === Node.ELEMENT_NODE &&
+      (n.matches(_MARKED_SELECTOR) || n.querySelector(_MARKED_SELECTOR) !== null);
+    const keptHead = head ? [] : headNodes.filter(marked);
+    const keptTail = tail ? [] : tailNodes.filter(marked);
+    const start = list.firstChild.firstChild;
+    for (const n of keptHead) list.firstChild.insertBefore(n, start);
+    for (const n of keptTail) list.lastChild.appendChild(n);
+    _splitBlockAround(block, list, headNodes.filter((n) => !keptHead.includes(n)),
+      tailNodes.filter((n) => !keptTail.includes(n)), head, tail);
+    // A list made in a paragraph or heading that stands in another one leaves that too: the
+    // body's reload would not keep it there.
+    if (up && /^(P|H[1-6])$/.test(up.nodeName) && list.parentNode === up) _leaveHolder(up, list);
+  }
+  return [list, list.firstChild];
+}
+
+// Takes the run's lines out of their item and the item's list, which is split there: the items
+// before them and those after them (with the item's lines after the run) stand in two lists,
+// whichever part is the smaller one in a copy of the list. Gives the item itself when the run is all of its lines (the item leaves the list
+// whole, with the lists nested in it), otherwise the run's nodes together with the lists nested
+// right after them; and the place the run left, as the parent and the node it stood before.
+function _cutItemRun(run, item) {
+  const list = item.parentNode;
+  let whole = null;
+  let nodes = null;
+  let restItem = null;
+  let tailMoved = [];
+  if (run.block !== item) {
+    // A paragraph in the item: the item goes whole.
+    whole = item;
+  } else {
+    const { group, headNodes, tailNodes } = _takeRunNodes(run);
+    const head = _nodesShow(headNodes);
+    const tailText = tailNodes.some((n) => !_isBlock(n) && _nodesShow([n]));
+    if (!head && !tailText) {
+      whole = item;
+    } else {
+      nodes = tailText ? group : group.concat(tailNodes);
+      _removeNodes(nodes);
+      if (!head) {
+        restItem = item;
+      } else if (tailText) {
+        restItem = _withoutId(item);
+        tailMoved = tailNodes;
       }
     }
-    const back = _rangeAt(caret);
-    if (_inEditor(back)) _setRange(back);
-  }, hooks);
-  hooks.deletedClean = getCleanHTML();
-  return hooks;
+  }
+  const stays = !whole && restItem !== item; // the item keeps its lines before the run
+  // Whichever part of the list is the smaller one moves: the one reached first going both ways.
+  let ahead = item.nextSibling;
+  let back = item.previousSibling;
+  while (ahead && back) {
+    ahead = ahead.nextSibling;
+    back = back.previousSibling;
+  }
+  const moveFollowing = !ahead;
+  const following = [];
+  const preceding = [];
+  if (moveFollowing) {
+    for (let n = item.nextSibling; n; n = n.nextSibling) following.push(n);
+  } else {
+    for (let n = list.firstChild; n !== item; n = n.nextSibling) preceding.push(n);
+    if (stays) preceding.push(item);
+  }
+  const parent = list.parentNode;
+  let ref = list.nextSibling;
+  if (whole) list.removeChild(whole);
+  if (!moveFollowing) {
+    // The items before the place move into a copy of the list before it.
+    const headList = _withoutId(list);
+    parent.insertBefore(headList, list);
+    for (const n of preceding) headList.appendChild(n);
+    if (restItem && restItem !== item) list.insertBefore(restItem, list.firstChild);
+    for (const n of tailMoved) restItem.appendChild(n);
+    if (!_holdsItem(headList)) parent.removeChild(headList);
+    if (_holdsItem(list)) return { item: whole, nodes, parent, ref: list };
+    parent.removeChild(list);
+    return { item: whole, nodes, parent, ref };
+  }
+  const after = following.some((n) => n.nodeType === Node.ELEMENT_NODE) || !!restItem;
+  if (after) {
+    const restList = _withoutId(list);
+    parent.insertBefore(restList, ref);
+    if (restItem) restList.appendChild(restItem);
+    for (const n of tailMoved) restItem.appendChild(n);
+    for (const n of following) restList.appendChild(n);
+    ref = restList;
+  } else {
+    _removeNodes(following);
+  }
+  if (!_holdsItem(list)) parent.removeChild(list);
+  return { item: whole, nodes, parent, ref };
+}
+
+function _holdsItem(list) {
+  for (let n = list.firstElementChild; n; n = n.nextElementSibling) {
+    if (n.tagName === 'LI') return true;
+  }
+  return false;
+}
+
+// The lines of an item of a list of the other kind go into a new list of the kind at the item's
+// place; gives that list and the item.
+function _switchRun(run, item, kind) {
+  const cut = _cutItemRun(run, item);
+  const list = document.createElement(kind);
+  cut.parent.insertBefore(list, cut.ref);
+  const li = cut.item || document.createElement('li');
+  list.appendChild(li);
+  if (!cut.item) {
+    for (const n of cut.nodes) li.appendChild(n);
+  }
+  return [list, li];
+}
+
+// A run of lines leaves its item's list. From a list nested in an item that stays, or standing
+// in a table cell, the lines stand in that item or cell, each set off from the text before and
+// after it by a line break. Otherwise they go into a paragraph, and the lists nested in the item
+// after them stand where the list was (a nested item whose item leaves too leaves its
+// paragraph in that item, which takes it along).
+function _listOffRun(run, item, leaving) {
+  const around = item.parentNode.parentNode;
+  const asLines = run.block === item && (around.nodeName === 'TD' || around.nodeName === 'TH' ||
+    (around.nodeName === 'LI' && !leaving.has(around)));
+  const cut = _cutItemRun(run, item);
+  const nodes = cut.item ? Array.from(cut.item.childNodes) : cut.nodes;
+  const { parent, ref } = cut;
+  if (nodes.length === 0) return;
+  if (!asLines) {
+    let para = null;
+    for (const n of nodes) {
+      if (_isBlock(n)) {
+        para = null;
+        parent.insertBefore(n, ref);
+      } else if (!para && _isBlank(n)) {
+        parent.insertBefore(n, ref);
+      } else {
+        if (!para) {
+          para = document.createElement('p');
+          parent.insertBefore(para, ref);
+        }
+        para.appendChild(n);
+      }
+    }
+    return;
+  }
+  const prev = _skipBlank(ref ? ref.previousSibling : parent.lastChild, false);
+  const next = _skipBlank(ref, true);
+  const inline = (n) => !_isBlock(n) && n.nodeName !== 'BR';
+  if (prev && inline(prev)) parent.insertBefore(document.createElement('br'), ref);
+  for (const n of nodes) parent.insertBefore(n, ref);
+  if (next && inline(nodes[nodes.length - 1])) {
+    parent.insertBefore(document.createElement('br'), ref);
+  }
+}
+
+// A caret on an empty line (an empty note, an empty paragraph) gets an empty item to type in;
+// true when it did.
+function _listEmptyLine(range, kind) {
+  const line = _lineAt(range.startContainer, range.startOffset);
+  const block = line.block;
+  if (_rangeShows(line.range, true) || _lineItem(block)) return false;
+  // A caret between the blocks of the editor's root stands on no line.
+  if (block === editor && Array.from(editor.children).some(_isBlock)) return false;
+  const list = document.createElement(kind);
+  const li = document.createElement('li');
+  if (block !== editor && /^(P|H[1-6]|DIV)$/.test(block.tagName)) {
+    block.parentNode.insertBefore(list, block);
+    list.appendChild(li);
+    // What the block holds shows nothing, but may be a mark: it goes with the line.
+    while (block.firstChild) li.appendChild(block.firstChild);
+    block.parentNode.removeChild(block);
+  } else {
+    const at = _cutToBlock(block, line.range.startContainer, line.range.startOffset);
+    block.insertBefore(list, block.childNodes[at] || null);
+    list.appendChild(li);
+  }
+  li.appendChild(document.createElement('br'));
+  _joinListNeighbours(list);
+  const r = document.createRange();
+  r.setStart(li, 0);
+  r.collapse(true);
+  _setRange(r);
+  return true;
+}
+
+// The node, or the first after it (forward) or before it that is no blank text.
+function _skipBlank(n, forward) {
+  while (n && _isBlank(n)) n = forward ? n.nextSibling : n.previousSibling;
+  return n;
+}
+
+// The list takes the items of a list of its kind right before or after it.
+function _joinListNeighbours(list) {
+  let into = list;
+  const prev = _skipBlank(list.previousSibling, false);
+  if (prev && prev.nodeName === list.nodeName) {
+    while (list.firstChild) prev.appendChild(list.firstChild);
+    list.parentNode.removeChild(list);
+    into = prev;
+  }
+  const next = _skipBlank(into.nextSibling, true);
+  if (next && next.nodeName === into.nodeName) {
+    while (next.firstChild) into.appendChild(next.firstChild);
+    next.parentNode.removeChild(next);
+  }
 }
 
 // ---------------------------------------------------------------------------------------------

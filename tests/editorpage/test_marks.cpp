@@ -1562,7 +1562,8 @@ private Q_SLOTS:
 
     // The list buttons change only the lines the selection reaches: a mark over a line break on
     // another line, in the block around the selected one or in the next paragraph that a
-    // selection ends at the start of, stays one span. One undo gives back the body.
+    // selection ends at the start of, stays one span. One undo gives back the body, one redo the
+    // change, and the body loads back as it was saved.
     void listButtonChangesOnlyTheSelectedLines_data()
     {
         QTest::addColumn<QString>("body");
@@ -1588,6 +1589,30 @@ private Q_SLOTS:
             << "<blockquote>x " + ann.arg("b<br>c") + "<p>one</p></blockquote>" << caretInOne
             << "#btn-ul"
             << "<blockquote>x " + ann.arg("b<br>c") + "<ul><li>one</li></ul></blockquote>";
+        // A caret in a nested item changes that item's list only: no item is left in another,
+        // and the lines of the item keep their order.
+        QTest::newRow("bullets off a nested item")
+            << "<ol><li>Health<ul><li>GP appointment</li><li>Medication</li></ul></li></ol>"
+            << "__select('GP'); getSelection().collapseToEnd()"
+            << "#btn-ul"
+            << "<ol><li>Health<br>GP appointment<br><ul><li>Medication</li></ul></li></ol>";
+        QTest::newRow("numbers on the second line of a nested item")
+            << "<ul><li>one<ul><li>sub more<br>tag</li></ul></li></ul>"
+            << "__select('tag'); getSelection().collapseToStart()"
+            << "#btn-ol"
+            << "<ul><li>one<ul><li>sub more</li></ul><ol><li>tag</li></ol></li></ul>";
+        // Only the selected line of an item with several lines leaves the item: the lines before
+        // and after it stay items of the list.
+        QTest::newRow("numbers on the middle line of an item")
+            << "<ul><li>a<br>b<br>c</li></ul>"
+            << "__select('b')"
+            << "#btn-ol"
+            << "<ul><li>a</li></ul><ol><li>b</li></ol><ul><li>c</li></ul>";
+        QTest::newRow("bullets off the middle line of an item")
+            << "<ul><li>a<br>b<br>c</li></ul>"
+            << "__select('b')"
+            << "#btn-ul"
+            << "<ul><li>a</li></ul><p>b</p><ul><li>c</li></ul>";
         QTest::newRow("selection ending at the start of the next paragraph")
             << "<p>one</p><p>a " + ann.arg("two<br>three") + "</p>"
             << "__select('one'); getSelection().getRangeAt(0).setEnd(editor.lastChild, 0)"
@@ -1610,6 +1635,8 @@ private Q_SLOTS:
         QCOMPARE(F->InnerHtml(), body);
         F->Key(Qt::Key_Y, Qt::ControlModifier);
         QCOMPARE(F->InnerHtml(), after);
+        QVERIFY(F->LoadBody(after));
+        QCOMPARE(F->CleanHtml(), after);
     }
 
     // The paragraph-style menu over a line break inside a mark restyles the line: the text and

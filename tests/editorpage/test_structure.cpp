@@ -421,7 +421,7 @@ private Q_SLOTS:
             << "c"
             << "d"
             << "#btn-ul"
-            << "<p>a " + ann.arg("bb") + "<br></p><ul><li>cc d</li></ul>";
+            << "<p>a " + ann.arg("bb") + "</p><ul><li>cc d</li></ul>";
         QTest::newRow("tag, three lines")
             << "<p>" + tag.arg("bb<br>cc<br>ee") + "</p>"
             << "bb"
@@ -473,6 +473,35 @@ private Q_SLOTS:
             << ""
             << "#btn-ol"
             << "<ul><li>one</li></ul><ol><li><b>" + ann.arg("wa") + "</b></li></ol>";
+        // An annotation that is an item's whole text stays when the item changes its kind.
+        QTest::newRow("an item of one annotation made numbered")
+            << "<ul><li>one</li><li>" + ann.arg("wa") + "</li></ul>"
+            << "wa"
+            << ""
+            << "#btn-ol"
+            << "<ul><li>one</li></ul><ol><li>" + ann.arg("wa") + "</li></ol>";
+        // A list in a header cell: the item's line keeps its marks and link as they are, with
+        // no inline style of the cell's look; taken out of the list, it is a line of the cell.
+        const QString head = QStringLiteral(
+            "<table><thead><tr><th>%1</th></tr></thead><tbody><tr><td>x</td></tr></tbody></table>");
+        const QString cellLine =
+            "Name " + ann.arg("noted") + " <a href=\"https://x/\">" + tag.arg("link") + "</a>";
+        QTest::newRow("a header cell's item made numbered")
+            << head.arg("<ul><li>" + cellLine + "</li></ul>") << "Name"
+            << ""
+            << "#btn-ol" << head.arg("<ol><li>" + cellLine + "</li></ol>");
+        QTest::newRow("a header cell's item taken away")
+            << head.arg("<ul><li>" + cellLine + "</li></ul>") << "Name"
+            << ""
+            << "#btn-ul" << head.arg(cellLine);
+        // The tag's first span holds only the line break that ends the heading's line: emptied,
+        // it stays in the item, and the tag with it.
+        QTest::newRow("a heading line ending in a tag's line break")
+            << "<h3>seen " + tag.arg("<br>") + "</h3><p>x</p>"
+            << "seen"
+            << "x"
+            << "#btn-ol"
+            << "<ol><li>seen " + tag.arg("") + "</li><li>x</li></ol>";
         QTest::newRow("a tagged bold run over two lines")
             << "<p><b>aa " + tag.arg("bb<br>cc") + " dd</b></p>"
             << "aa"
