@@ -245,6 +245,26 @@ inline const char* const PagePropsScript = R"JS(
     return box.innerHTML;
   };
 
+  // The editor's text without its white space (the browser trades spaces for no-break spaces
+  // and drops blank text between blocks, which nobody sees).
+  P.letters = () => editor.textContent.replace(/\s+/g, '');
+
+  // What the page posted to the host since the last call, then forgotten: the latest body it
+  // reported (attributes in name order) and whether its latest word was that it holds a change
+  // not reported yet; null for what it did not post.
+  P.drainReports = function () {
+    let html = null;
+    let pending = null;
+    for (const p of __host.posts) {
+      const m = JSON.parse(p.json);
+      if (m.type === 'contentChanged') html = m.html;
+    }
+    for (const s of __host.states) pending = JSON.parse(s.json).pending === true;
+    __host.posts.length = 0;
+    __host.states.length = 0;
+    return JSON.stringify({ reported: html === null ? null : P.norm(html), pending });
+  };
+
   // The invariants, each as [name, what is wrong].
   P.check = function () {
     const v = [];
@@ -290,6 +310,18 @@ inline const char* const PagePropsScript = R"JS(
       if (inner) {
         v.push(['no span or inline element holds a block', '<' + el.nodeName.toLowerCase() +
           '> holds <' + inner.nodeName.toLowerCase() + '>: ' + excerpt(el)]);
+      }
+    }
+    // Text or an element standing in a list beside its items shows without a bullet and
+    // belongs to no item (a list right in a list is how a list is indented).
+    for (const list of editor.querySelectorAll('ul, ol')) {
+      for (const n of list.childNodes) {
+        const loose = n.nodeType === Node.TEXT_NODE ? !/^\s*$/.test(n.data)
+          : n.nodeType === Node.ELEMENT_NODE && !['LI', 'UL', 'OL'].includes(n.nodeName);
+        if (loose) {
+          v.push(['nothing but items in a list', (n.nodeType === Node.TEXT_NODE
+            ? 'text ' + shown(n.data) : excerpt(n)) + ' in ' + excerpt(list)]);
+        }
       }
     }
     const only = editor.childNodes.length === 1;
