@@ -590,6 +590,10 @@ private:
             Fail(QStringLiteral("Ctrl+K opens the link dialog"), where);
             return {QStringLiteral("Ctrl+K at %1: no link dialog").arg(where)};
         }
+        if (!F.Js(QStringLiteral("linkEditAnchor !== null && linkEditAnchor === __props.caretLink"))
+                 .toBool()) {
+            Fail(QStringLiteral("Ctrl+K in a link edits the link the caret stands in"), where);
+        }
         const QStringList inLink = JsList(QStringLiteral("__props.linkRemovable()"));
         if (remove) {
             F.Click(QStringLiteral("#btn-link-remove"));
@@ -693,6 +697,10 @@ private:
         if (!F.WaitJs(QStringLiteral("tableMenu.classList.contains('open')"), 1000)) {
             Fail(QStringLiteral("a right press on a cell opens the table menu"), cell);
             return {QStringLiteral("right press on cell %1: no table menu").arg(cell)};
+        }
+        if (!F.Js(QStringLiteral("tableCtxCell !== null && tableCtxCell === __props.pressedCell"))
+                 .toBool()) {
+            Fail(QStringLiteral("the table menu acts on the cell pressed"), cell);
         }
         const QStringList gone = JsList(QStringLiteral("__props.tableRemovable('%1')").arg(op));
         F.Click(QStringLiteral("#table-ctx-menu [data-op='%1']").arg(op));

@@ -170,6 +170,9 @@ inline const char* const PagePropsScript = R"JS(
     editor.focus();
     const place = locate(a, Math.max(1, Math.floor(textLength(a) / 2)));
     getSelection().collapse(place[0], place[1]);
+    // The link the caret stands in: the innermost one around it.
+    const node = place[0].nodeType === Node.ELEMENT_NODE ? place[0] : place[0].parentNode;
+    P.caretLink = node.closest('a');
     return P.describe();
   };
 
@@ -200,12 +203,16 @@ inline const char* const PagePropsScript = R"JS(
     const cell = pick(list, r1);
     cell.scrollIntoView({ block: 'center' });
     const b = cell.getBoundingClientRect();
-    return JSON.stringify([Math.round(b.left + Math.min(b.width / 2, 30)),
-      Math.round(b.top + b.height / 2), shown(cell.textContent)]);
+    const x = Math.round(b.left + Math.min(b.width / 2, 30));
+    const y = Math.round(b.top + b.height / 2);
+    // The cell a press there reaches (a table inside the cell may take it).
+    const hit = document.elementFromPoint(x, y);
+    P.pressedCell = hit ? hit.closest('td, th') : null;
+    return JSON.stringify([x, y, shown(cell.textContent)]);
   };
-  // What a table operation of the menu removes, for the menu's cell.
+  // What a table operation of the menu removes, for the cell pressed.
   P.tableRemovable = function (op) {
-    const cell = tableCtxCell;
+    const cell = P.pressedCell;
     if (!cell || !cell.isConnected) return '[]';
     const table = cell.closest('table');
     if (op === 'delTable' || (op === 'delRow' && table.rows.length <= 1)) {
@@ -219,8 +226,9 @@ inline const char* const PagePropsScript = R"JS(
     }
     return '[]';
   };
+  // What replacing the text of the link the caret stands in removes.
   P.linkRemovable = function () {
-    const a = linkEditAnchor;
+    const a = P.caretLink;
     return a && a.isConnected ? P.annotsWithin([a]) : '[]';
   };
 
