@@ -216,6 +216,7 @@ function _insertLinkAcross(range, url, text) {
   // Undone and redone together with the typing it completes.
   const linked = () => {
     _linkTypedText(url, text);
+    _wrapLooseLink();
     return _settleMarkIdentity(names);
   };
   const hooks = { chain: true, chainHtml: getCleanHTML(), tags: true };
@@ -240,6 +241,21 @@ function _linkTypedText(url, text) {
   const a = document.createElement('a');
   a.setAttribute('href', url);
   typed.surroundContents(a);
+  const after = document.createRange();
+  after.setStartAfter(a);
+  after.collapse(true);
+  _setRange(after);
+}
+
+// A selection from a table to the end of the note (past the table's last block) leaves the
+// browser's typing loose in the editor's root: the link made of it goes into a paragraph, as
+// typed text does, the caret after it.
+function _wrapLooseLink() {
+  const caret = _rangeCopy();
+  if (!caret || !caret.collapsed || caret.startContainer !== editor) return;
+  const a = editor.childNodes[caret.startOffset - 1];
+  if (!a || a.nodeName !== 'A') return;
+  _wrapLooseLines(_looseRootLines());
   const after = document.createRange();
   after.setStartAfter(a);
   after.collapse(true);

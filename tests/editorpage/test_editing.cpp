@@ -446,7 +446,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("body");
         QTest::addColumn<QString>("from");
-        QTest::addColumn<QString>("to");
+        QTest::addColumn<QString>("to"); // "$": the end of the note, past its last block
         QTest::addColumn<QString>("expected");
         const QString link = QStringLiteral("<a href=\"https://x.example/\">Label</a>");
         const QString ann = QStringLiteral("<span id=\"ann_k1\" class=\"dm-annot\">%1</span>");
@@ -479,6 +479,23 @@ private Q_SLOTS:
             << "<p>one " + link +
                    "<span data-hash=\"tg\" data-colour=\"red\" id=\"tg\" data-tag=\"T\">ee</span> "
                    "four</p>";
+        // The whole table goes, and the link stands in a paragraph, not loose in the note.
+        QTest::newRow("a table's text to the end of the note")
+            << "<p>a</p><table><tbody><tr><td>one</td></tr></tbody></table>"
+            << "one"
+            << "$"
+            << "<p>a</p><p>" + link + "</p>";
+    }
+    // Selects from the start of AFrom to the end of ATo, or to the end of the note for "$".
+    bool SelectAcross(const QString& AFrom, const QString& ATo)
+    {
+        if (ATo != QLatin1String("$")) {
+            return F->SelectText(AFrom, ATo);
+        }
+        return F->SelectText(AFrom) &&
+               F->Js(
+                    QStringLiteral("getSelection().extend(editor, editor.childNodes.length); true"))
+                   .toBool();
     }
     void linkWithTextAcrossBlocks()
     {
@@ -488,12 +505,12 @@ private Q_SLOTS:
         QFETCH(QString, expected);
         // What typing the text over the same selection gives.
         QVERIFY(F->LoadBody(body));
-        QVERIFY(F->SelectText(from, to));
+        QVERIFY(SelectAcross(from, to));
         F->Type(QStringLiteral("Label"));
         const QString typed = F->InnerHtml();
 
         QVERIFY(F->LoadBody(body));
-        QVERIFY(F->SelectText(from, to));
+        QVERIFY(SelectAcross(from, to));
         F->Key(Qt::Key_K, Qt::ControlModifier);
         QVERIFY(F->WaitJs(QStringLiteral("document.activeElement.id === 'inp-link-url'")));
         F->Type(QStringLiteral("x.example/"));
