@@ -532,6 +532,59 @@ private Q_SLOTS:
         QCOMPARE(F->InnerHtml(), expected);
     }
 
+    // A new link over a selection that begins inside a link and ends after it (the selection
+    // made from its end, so that the dialog makes a new link) never stands inside that link (nor
+    // in an annotation there): the link is split where the selection began and the new one
+    // stands between its pieces; a link whose text went with the selection goes too. One undo takes
+    // it back, one redo brings it again, and the stored body loads back as it is.
+    void newLinkNeverStandsInALink_data()
+    {
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<QString>("select"); // the selection's base and extent, as script
+        QTest::addColumn<QString>("expected");
+        const QString link = QStringLiteral("<a href=\"https://example.org\">Label</a>");
+        const QString fromEnd =
+            QStringLiteral("editor.querySelector('p').lastChild, 3, %1.firstChild, %2");
+        const QString twoBlocks =
+            QStringLiteral("editor.querySelector('p + p').firstChild, 5, %1.firstChild, %2");
+        QTest::newRow("from an annotation in a link into the next paragraph")
+            << "<p>one <a href=\"https://x/\"><span id=\"ann_k1\" class=\"dm-annot\">two "
+               "three</span></a></p><p>four five</p>"
+            << twoBlocks.arg("editor.querySelector('span')", "5")
+            << "<p>one <a href=\"https://x/\"><span id=\"ann_k1\" class=\"dm-annot\">two "
+               "t</span></a>" +
+                   link + "five</p>";
+        QTest::newRow("from the start of a link")
+            << "<p>one <a href=\"https://x/\">two three</a> four</p>"
+            << fromEnd.arg("editor.querySelector('a')", "0") << "<p>one " + link + "ur</p>";
+    }
+    void newLinkNeverStandsInALink()
+    {
+        QFETCH(QString, body);
+        QFETCH(QString, select);
+        QFETCH(QString, expected);
+        QVERIFY(F->LoadBody(body));
+        F->FocusPage();
+        F->Js(QStringLiteral("editor.focus(); getSelection().setBaseAndExtent(%1); true")
+                  .arg(select));
+        QVERIFY(!F->Js(QStringLiteral("getSelection().isCollapsed")).toBool());
+        F->Key(Qt::Key_K, Qt::ControlModifier);
+        QVERIFY(F->WaitJs(QStringLiteral("document.activeElement.id === 'inp-link-url'")));
+        QVERIFY(F->JsText(QStringLiteral("document.getElementById('btn-link-ok').textContent"))
+                    .contains(QStringLiteral("Insert")));
+        F->Type(QStringLiteral("example.org"));
+        F->Key(Qt::Key_Return);
+        F->Type(QStringLiteral("Label"));
+        F->Key(Qt::Key_Return);
+        QCOMPARE(F->InnerHtml(), expected);
+        F->Key(Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(F->InnerHtml(), body);
+        F->Key(Qt::Key_Y, Qt::ControlModifier);
+        QCOMPARE(F->InnerHtml(), expected);
+        QVERIFY(F->LoadBody(F->CleanHtml()));
+        QCOMPARE(F->InnerHtml(), expected);
+    }
+
     // A heading deleted to nothing and then Backspace leave the editor without a block, the
     // caret in its root, and a table selected and deleted leaves it a line break there: what is
     // pasted at that caret, or inserted as a link, stands in a paragraph as typed text does.
