@@ -164,8 +164,14 @@ function confirmLinkInsert() {
       a.textContent = text;
       const inserted = () => {
         if (range) {
+          const links = Array.from(editor.querySelectorAll('a')).filter((l) =>
+            range.intersectsNode(l));
           range.deleteContents();
-          range.insertNode(a);
+          _insertOutsideLinks(range, a);
+          // A link whose text the selection took all of goes with it.
+          for (const l of links) {
+            if (l.isConnected && l.textContent === '' && !l.querySelector('img')) l.remove();
+          }
         } else {
           editor.appendChild(a);
         }
@@ -216,6 +222,7 @@ function _insertLinkAcross(range, url, text) {
   // Undone and redone together with the typing it completes.
   const linked = () => {
     _linkTypedText(url, text);
+    _wrapLooseLink();
     return _settleMarkIdentity(names);
   };
   const hooks = { chain: true, chainHtml: getCleanHTML(), tags: true };
@@ -240,6 +247,51 @@ function _linkTypedText(url, text) {
   const a = document.createElement('a');
   a.setAttribute('href', url);
   typed.surroundContents(a);
+  // The browser types on at the end of a link the selection began in.
+  if (a.parentElement.closest('a')) {
+    const at = document.createRange();
+    at.setStartBefore(a);
+    at.collapse(true);
+    a.remove();
+    _insertOutsideLinks(at, a);
+  }
+  const after = document.createRange();
+  after.setStartAfter(a);
+  after.collapse(true);
+  _setRange(after);
+}
+
+// Inserts the new link at the range's start, which may lie in a link (a selection that begins
+// in one and ends after it): a link never stands in another, so that one is split there and the
+// new link goes between its pieces. An annotation split on the way keeps its span (and id) in
+// the piece before; its text in the piece after is plain, as after a new paragraph in it.
+function _insertOutsideLinks(range, a) {
+  const outer = _linkAt(range.startContainer);
+  if (!outer || !outer.parentNode) {
+    range.insertNode(a);
+    return;
+  }
+  const r = _splitRangeEnds(range);
+  const host = outer.parentNode;
+  const plain = [];
+  const split = (el, offset) => {
+    _splitElementAt(el, offset);
+    if (_isAnnotation(el)) plain.push(el.nextSibling);
+  };
+  const at = _climbToHost(r.startContainer, r.startOffset, true, host, split, []);
+  host.insertBefore(a, host.childNodes[at] || null);
+  for (const piece of plain) _unwrap(piece);
+}
+
+// A selection from a table to the end of the note (past the table's last block) leaves the
+// browser's typing loose in the editor's root: the link made of it goes into a paragraph, as
+// typed text does, the caret after it.
+function _wrapLooseLink() {
+  const caret = _rangeCopy();
+  if (!caret || !caret.collapsed || caret.startContainer !== editor) return;
+  const a = editor.childNodes[caret.startOffset - 1];
+  if (!a || a.nodeName !== 'A') return;
+  _wrapLooseLines(_looseRootLines());
   const after = document.createRange();
   after.setStartAfter(a);
   after.collapse(true);

@@ -1190,3 +1190,72 @@ function _restoreMarksIntoCell(dropped) {
   if (caret && caret.startContainer.isConnected) _setRange(caret);
   return restored;
 }
+
+// What a paste over a selection from the start of a block into a list item leaves in the list
+// beside its items (the browser puts it where the block stood, which is in the list once the
+// block has gone): each run of such text, inline elements and blocks joins the item after it at
+// its start, where the caret stood, or else the item before it at its end, or else an item of
+// its own. The caret stays where it was in the moved nodes. True when anything moved.
+function _mendLooseInLists() {
+  const isBlank = (n) => !!n && n.nodeType === Node.TEXT_NODE && /^\s*$/.test(n.data);
+  const isLoose = (n) => !!n && (n.nodeType === Node.ELEMENT_NODE
+    ? !['LI', 'UL', 'OL'].includes(n.nodeName) : n.nodeType === Node.TEXT_NODE && !isBlank(n));
+  const runs = [];
+  for (const list of editor.querySelectorAll('ul, ol')) {
+    for (let n = list.firstChild; n; n = n.nextSibling) {
+      if (!isLoose(n)) continue;
+      const run = [n];
+      for (let next = n.nextSibling; isLoose(next) || (isBlank(next) && isLoose(next.nextSibling));
+        next = next.nextSibling) {
+        run.push(next);
+      }
+      runs.push({ list, run });
+      n = run[run.length - 1];
+    }
+  }
+  if (runs.length === 0) return false;
+  const caret = _selectionPlace();
+  // A caret placed by its offset in the list itself stays after what it stood after.
+  let caretAfter = null;
+  for (const { list, run } of runs) {
+    if (caret && caret.sc === list && caret.so > 0 && run.includes(list.childNodes[caret.so - 1])) {
+      caretAfter = list.childNodes[caret.so - 1];
+    }
+  }
+  for (const { list, run } of runs) {
+    const sibling = (n, forward) => {
+      let s = forward ? n.nextSibling : n.previousSibling;
+      while (isBlank(s)) s = forward ? s.nextSibling : s.previousSibling;
+      return s;
+    };
+    const next = sibling(run[run.length - 1], true);
+    const prev = sibling(run[0], false);
+    if (next && next.nodeName === 'LI') {
+      const ref = next.firstChild;
+      for (const n of run) next.insertBefore(n, ref);
+      // A caret placed by its offset in the item stays before what it stood before.
+      if (caret && caret.sc === next) caret.so += run.length;
+      if (caret && caret.ec === next) caret.eo += run.length;
+    } else if (prev && prev.nodeName === 'LI') {
+      for (const n of run) prev.appendChild(n);
+    } else {
+      const li = document.createElement('li');
+      list.insertBefore(li, run[0]);
+      for (const n of run) li.appendChild(n);
+    }
+  }
+  const r = document.createRange();
+  try {
+    if (caretAfter) {
+      r.setStartAfter(caretAfter);
+      r.collapse(true);
+      _setRange(r);
+    } else if (caret) {
+      const again = _rangeAt(caret);
+      if (_inEditor(again)) _setRange(again);
+    }
+  } catch (e) {
+    // The caret is a convenience only.
+  }
+  return true;
+}

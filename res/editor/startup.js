@@ -127,6 +127,7 @@ function _attachListeners() {
         // What was pasted at a caret in the editor's root (an emptied note), or over a selection
         // that reaches into a table, would stand loose in the root.
         _wrapLooseLines(_looseRootLines());
+        _mendLooseInLists();
         return _settleMarkIdentity(names) || tags;
       };
       if (_pageEdit(settle, hooks)) notifyTagsUpdated();

@@ -184,10 +184,26 @@ struct TOutcome
         : Text(AText), MayRemove(AMayRemove)
     {}
     QString Text;
-    QStringList MayRemove; // annotation span ids the gesture itself may remove
-    bool History = false;  // undo or redo: the result must be a state seen before
-    bool Barrier = false;  // the editing history restarts here
+    QStringList MayRemove;  // annotation span ids the gesture itself may remove
+    bool History = false;   // undo or redo: the result must be a state seen before
+    bool Barrier = false;   // the editing history restarts here
+    bool Unchanged = false; // the body must be as it was before the gesture
+    bool KeepsText = false; // formatting or marking only: the text stays as it was
 };
+
+TOutcome Unchanged(const QString& AText)
+{
+    TOutcome out{AText};
+    out.Unchanged = true;
+    return out;
+}
+
+TOutcome KeepsText(const QString& AText)
+{
+    TOutcome out{AText};
+    out.KeepsText = true;
+    return out;
+}
 
 QString Shown(const QString& AText)
 {
@@ -227,11 +243,14 @@ private:
     TEditorPageFixture& F;
     QRandomGenerator FRng;
     TPropsRun FRun;
-    QSet<QString> FSeen;  // every body the user saw since the history's start
-    QString FBaseline;    // the body the history starts from
-    QString FClean;       // the body after the latest step
-    QStringList FAnnots;  // the annotation spans after the latest step
-    bool FCopied = false; // the clipboard holds the page's own copy
+    QSet<QString> FSeen;   // every body the user saw since the history's start
+    QString FBaseline;     // the body the history starts from
+    QString FClean;        // the body after the latest step
+    QStringList FAnnots;   // the annotation spans after the latest step
+    QString FLetters;      // the text after the latest step, white space left out
+    QString FReported;     // the body the page last reported to the host
+    bool FPending = false; // the page's latest word: it holds a change not reported yet
+    bool FCopied = false;  // the clipboard holds the page's own copy
     int FStep = 0;
 
     double R() { return FRng.generateDouble(); }
@@ -413,7 +432,7 @@ private:
         const QString sel = Select(true);
         F.Key(Qt::Key_C, Qt::ControlModifier);
         FCopied = true;
-        return {QStringLiteral("Ctrl+C over %1").arg(sel)};
+        return Unchanged(QStringLiteral("Ctrl+C over %1").arg(sel));
     }
     TOutcome Paste()
     {
@@ -491,8 +510,8 @@ private:
                             "blockSelect.dispatchEvent(new Event('change')); true")
                  .arg(QString::fromLatin1(BlockStyles[chosen][0])));
         FSeen.insert(Clean());
-        return {QStringLiteral("paragraph style %1 at %2")
-                    .arg(QString::fromLatin1(BlockStyles[chosen][1]), where)};
+        return KeepsText(QStringLiteral("paragraph style %1 at %2")
+                             .arg(QString::fromLatin1(BlockStyles[chosen][1]), where));
     }
     TOutcome Bold()
     {
@@ -504,7 +523,7 @@ private:
             F.Click(QStringLiteral("#btn-bold"));
             FSeen.insert(Clean());
         }
-        return {QStringLiteral("%1 over %2").arg(key ? "Ctrl+B" : "the B button", sel)};
+        return KeepsText(QStringLiteral("%1 over %2").arg(key ? "Ctrl+B" : "the B button", sel));
     }
     TOutcome FontSize()
     {
@@ -515,7 +534,7 @@ private:
                             "Event('change')); true")
                  .arg(size));
         FSeen.insert(Clean());
-        return {QStringLiteral("font size %1 over %2").arg(size, sel)};
+        return KeepsText(QStringLiteral("font size %1 over %2").arg(size, sel));
     }
     TOutcome Colour()
     {
@@ -526,14 +545,19 @@ private:
         F.Click(QStringLiteral("#%1 .color-swatch[data-color='%2']")
                     .arg(fore ? "fc-picker" : "bc-picker", colour));
         FSeen.insert(Clean());
-        return {
-            QStringLiteral("%1 colour %2 over %3").arg(fore ? "text" : "highlight", colour, sel)};
+        return KeepsText(
+            QStringLiteral("%1 colour %2 over %3").arg(fore ? "text" : "highlight", colour, sel));
     }
     TOutcome LinkInsert()
     {
-        const QString where = R() < 0.3 ? PlaceCaret() : Select(true);
+        const bool atCaret = R() < 0.3;
+        const QString where = atCaret ? PlaceCaret() : Select(true);
         const bool text = R() < 0.5;
         const QStringList gone = text ? Removable() : QStringList();
+        // A link made over selected text keeps that text (at a caret its address becomes the
+        // text, and a selection may end up empty when there is no text to select).
+        const bool keeps =
+            !text && !atCaret && !F.Js(QStringLiteral("getSelection().isCollapsed")).toBool();
         F.Key(Qt::Key_K, Qt::ControlModifier);
         if (!WaitFocus(QStringLiteral("inp-link-url"))) {
             Fail(QStringLiteral("Ctrl+K opens the link dialog"), where);
@@ -546,9 +570,11 @@ private:
         }
         F.Key(Qt::Key_Return);
         FSeen.insert(Clean());
-        return {QStringLiteral("link to example.org/p%1 at %2")
-                    .arg(text ? QStringLiteral(" with text \"Label\"") : QString(), where),
-                gone};
+        TOutcome out{QStringLiteral("link to example.org/p%1 at %2")
+                         .arg(text ? QStringLiteral(" with text \"Label\"") : QString(), where),
+                     gone};
+        out.KeepsText = keeps;
+        return out;
     }
     TOutcome LinkEdit()
     {
@@ -564,11 +590,15 @@ private:
             Fail(QStringLiteral("Ctrl+K opens the link dialog"), where);
             return {QStringLiteral("Ctrl+K at %1: no link dialog").arg(where)};
         }
+        if (!F.Js(QStringLiteral("linkEditAnchor !== null && linkEditAnchor === __props.caretLink"))
+                 .toBool()) {
+            Fail(QStringLiteral("Ctrl+K in a link edits the link the caret stands in"), where);
+        }
         const QStringList inLink = JsList(QStringLiteral("__props.linkRemovable()"));
         if (remove) {
             F.Click(QStringLiteral("#btn-link-remove"));
             FSeen.insert(Clean());
-            return {QStringLiteral("link removed at %1").arg(where)};
+            return KeepsText(QStringLiteral("link removed at %1").arg(where));
         }
         F.Key(Qt::Key_A, Qt::ControlModifier);
         F.Type(QStringLiteral("https://new.example/"));
@@ -579,9 +609,11 @@ private:
         }
         F.Key(Qt::Key_Return);
         FSeen.insert(Clean());
-        return {QStringLiteral("link at %1 edited to https://new.example/%2")
-                    .arg(where, text ? QStringLiteral(" with text \"New label\"") : QString()),
-                text ? inLink : QStringList()};
+        TOutcome out{QStringLiteral("link at %1 edited to https://new.example/%2")
+                         .arg(where, text ? QStringLiteral(" with text \"New label\"") : QString()),
+                     text ? inLink : QStringList()};
+        out.KeepsText = !text;
+        return out;
     }
     TOutcome TagAdd()
     {
@@ -590,12 +622,12 @@ private:
         const QString refused =
             OpenFromPane(QStringLiteral("openTagModal"), QStringLiteral("inp-tagname"));
         if (!refused.isEmpty()) {
-            return {QStringLiteral("+ Tag over %1: %2").arg(sel, refused)};
+            return Unchanged(QStringLiteral("+ Tag over %1: %2").arg(sel, refused));
         }
         F.Type(name);
         F.Key(Qt::Key_Return);
         FSeen.insert(Clean());
-        return {QStringLiteral("+ Tag \"%1\" over %2").arg(name, sel)};
+        return KeepsText(QStringLiteral("+ Tag \"%1\" over %2").arg(name, sel));
     }
     TOutcome TagFromPane()
     {
@@ -626,7 +658,7 @@ private:
         F.Send(msg);
         F.FocusPage();
         FSeen.insert(Clean());
-        return {text};
+        return KeepsText(text);
     }
     TOutcome AnnotationAdd()
     {
@@ -634,16 +666,19 @@ private:
         const QString refused =
             OpenFromPane(QStringLiteral("openAnnotModal"), QStringLiteral("inp-annot-body"));
         if (!refused.isEmpty()) {
-            return {QStringLiteral("+ Note over %1: %2").arg(sel, refused)};
+            return Unchanged(QStringLiteral("+ Note over %1: %2").arg(sel, refused));
         }
         const int alerts = int(F.Page()->FAlerts.size());
         F.Type(QStringLiteral("a note"));
         F.Click(QStringLiteral("#btn-annot-ok"));
         FSeen.insert(Clean());
-        return {QStringLiteral("+ Note over %1%2")
-                    .arg(sel, F.Page()->FAlerts.size() > alerts
-                                  ? QStringLiteral(": refused with a notice")
-                                  : QString())};
+        const bool noticed = F.Page()->FAlerts.size() > alerts;
+        TOutcome out{
+            QStringLiteral("+ Note over %1%2")
+                .arg(sel, noticed ? QStringLiteral(": refused with a notice") : QString())};
+        out.Unchanged = noticed;
+        out.KeepsText = true;
+        return out;
     }
     TOutcome Table()
     {
@@ -663,10 +698,17 @@ private:
             Fail(QStringLiteral("a right press on a cell opens the table menu"), cell);
             return {QStringLiteral("right press on cell %1: no table menu").arg(cell)};
         }
+        if (!F.Js(QStringLiteral("tableCtxCell !== null && tableCtxCell === __props.pressedCell"))
+                 .toBool()) {
+            Fail(QStringLiteral("the table menu acts on the cell pressed"), cell);
+        }
         const QStringList gone = JsList(QStringLiteral("__props.tableRemovable('%1')").arg(op));
         F.Click(QStringLiteral("#table-ctx-menu [data-op='%1']").arg(op));
         FSeen.insert(Clean());
-        return {QStringLiteral("table menu %1 on cell %2").arg(op, cell), gone};
+        TOutcome out{QStringLiteral("table menu %1 on cell %2").arg(op, cell), gone};
+        // Stripes and new rows (whose cells hold only a line break) add no text.
+        out.KeepsText = op == QLatin1String("stripe") || op.startsWith(QLatin1String("row"));
+        return out;
     }
     TOutcome ListButton()
     {
@@ -674,7 +716,8 @@ private:
         const bool bullets = R() < 0.6;
         F.Click(bullets ? QStringLiteral("#btn-ul") : QStringLiteral("#btn-ol"));
         FSeen.insert(Clean());
-        return {QStringLiteral("%1 list button at %2").arg(bullets ? "bullet" : "numbered", where)};
+        return KeepsText(
+            QStringLiteral("%1 list button at %2").arg(bullets ? "bullet" : "numbered", where));
     }
     TOutcome Display()
     {
@@ -695,9 +738,9 @@ private:
         F.FocusOutside();
         F.Send(msg);
         F.FocusPage();
-        return {QStringLiteral("pane: %1 %2")
-                    .arg(msg.value(QStringLiteral("type")).toString(),
-                         msg.value(QStringLiteral("id")).toString())};
+        return Unchanged(QStringLiteral("pane: %1 %2")
+                             .arg(msg.value(QStringLiteral("type")).toString(),
+                                  msg.value(QStringLiteral("id")).toString()));
     }
     TOutcome Source()
     {
@@ -712,7 +755,7 @@ private:
         F.Type(QStringLiteral("<p>added in source</p>"));
         if (!apply) {
             F.Key(Qt::Key_Escape);
-            return {QStringLiteral("source view: a paragraph typed, then Escape")};
+            return Unchanged(QStringLiteral("source view: a paragraph typed, then Escape"));
         }
         F.Key(Qt::Key_Return, Qt::ControlModifier);
         TOutcome out{QStringLiteral("source view: a paragraph typed, then Ctrl+Enter")};
@@ -798,8 +841,52 @@ private:
             FSeen.insert(clean);
             FBaseline = clean;
         }
+        CheckKept(AOutcome, clean);
+        CheckReported(clean);
         FAnnots = annots;
         FClean = clean;
+    }
+
+    // A gesture that only formats or marks keeps the text; one that copies, changes what is
+    // shown or is cancelled keeps the whole body.
+    void CheckKept(const TOutcome& AOutcome, const QString& AClean)
+    {
+        const QString letters = F.JsText(QStringLiteral("__props.letters()"));
+        if (AOutcome.Unchanged && AClean != FClean) {
+            Fail(QStringLiteral("a copy, a display change or a cancelled dialog changes nothing"),
+                 Difference(FClean, AClean));
+        }
+        if (AOutcome.KeepsText && letters != FLetters) {
+            Fail(QStringLiteral("formatting and marking keep the text"),
+                 QStringLiteral("the text, white space left out: %1")
+                     .arg(Difference(FLetters, letters)));
+        }
+        FLetters = letters;
+    }
+
+    // The host holds the body shown once the page says it holds no change it has not reported,
+    // and after every fourth step asks for what it has not: a save or a close then keeps it.
+    void CheckReported(const QString& AClean)
+    {
+        const bool flush = FStep % 4 == 0;
+        if (flush) {
+            F.Send(Msg(QStringLiteral("flush"), {{QStringLiteral("token"), FStep}}));
+        }
+        const QJsonObject posted = JsJson(QStringLiteral("__props.drainReports()")).toObject();
+        const QJsonValue reported = posted.value(QStringLiteral("reported"));
+        if (reported.isString()) {
+            FReported = reported.toString();
+        }
+        const QJsonValue pending = posted.value(QStringLiteral("pending"));
+        if (pending.isBool()) {
+            FPending = pending.toBool();
+        }
+        if ((flush || !FPending) && FReported != AClean) {
+            Fail(flush ? QStringLiteral("a flush gives the host the body shown")
+                       : QStringLiteral("a page that says it reported everything reported the "
+                                        "body shown"),
+                 Difference(FReported, AClean));
+        }
     }
 
     // Presses the key until the body stops changing; the body it ends at.
@@ -843,6 +930,9 @@ TPropsRun TGestureRun::Run(int ASteps)
     FBaseline = FClean;
     FSeen.insert(FClean);
     FAnnots = JsList(QStringLiteral("__props.annotIds()"));
+    FLetters = F.JsText(QStringLiteral("__props.letters()"));
+    // The host holds the body it loaded.
+    FReported = FClean;
     Check(TOutcome{});
 
     const TGesture gestures[] = {

@@ -170,6 +170,9 @@ inline const char* const PagePropsScript = R"JS(
     editor.focus();
     const place = locate(a, Math.max(1, Math.floor(textLength(a) / 2)));
     getSelection().collapse(place[0], place[1]);
+    // The link the caret stands in: the innermost one around it.
+    const node = place[0].nodeType === Node.ELEMENT_NODE ? place[0] : place[0].parentNode;
+    P.caretLink = node.closest('a');
     return P.describe();
   };
 
@@ -200,12 +203,16 @@ inline const char* const PagePropsScript = R"JS(
     const cell = pick(list, r1);
     cell.scrollIntoView({ block: 'center' });
     const b = cell.getBoundingClientRect();
-    return JSON.stringify([Math.round(b.left + Math.min(b.width / 2, 30)),
-      Math.round(b.top + b.height / 2), shown(cell.textContent)]);
+    const x = Math.round(b.left + Math.min(b.width / 2, 30));
+    const y = Math.round(b.top + b.height / 2);
+    // The cell a press there reaches (a table inside the cell may take it).
+    const hit = document.elementFromPoint(x, y);
+    P.pressedCell = hit ? hit.closest('td, th') : null;
+    return JSON.stringify([x, y, shown(cell.textContent)]);
   };
-  // What a table operation of the menu removes, for the menu's cell.
+  // What a table operation of the menu removes, for the cell pressed.
   P.tableRemovable = function (op) {
-    const cell = tableCtxCell;
+    const cell = P.pressedCell;
     if (!cell || !cell.isConnected) return '[]';
     const table = cell.closest('table');
     if (op === 'delTable' || (op === 'delRow' && table.rows.length <= 1)) {
@@ -219,8 +226,9 @@ inline const char* const PagePropsScript = R"JS(
     }
     return '[]';
   };
+  // What replacing the text of the link the caret stands in removes.
   P.linkRemovable = function () {
-    const a = linkEditAnchor;
+    const a = P.caretLink;
     return a && a.isConnected ? P.annotsWithin([a]) : '[]';
   };
 
@@ -243,6 +251,26 @@ inline const char* const PagePropsScript = R"JS(
       for (const a of attrs) el.setAttribute(a.name, a.value);
     }
     return box.innerHTML;
+  };
+
+  // The editor's text without its white space (the browser trades spaces for no-break spaces
+  // and drops blank text between blocks, which nobody sees).
+  P.letters = () => editor.textContent.replace(/\s+/g, '');
+
+  // What the page posted to the host since the last call, then forgotten: the latest body it
+  // reported (attributes in name order) and whether its latest word was that it holds a change
+  // not reported yet; null for what it did not post.
+  P.drainReports = function () {
+    let html = null;
+    let pending = null;
+    for (const p of __host.posts) {
+      const m = JSON.parse(p.json);
+      if (m.type === 'contentChanged') html = m.html;
+    }
+    for (const s of __host.states) pending = JSON.parse(s.json).pending === true;
+    __host.posts.length = 0;
+    __host.states.length = 0;
+    return JSON.stringify({ reported: html === null ? null : P.norm(html), pending });
   };
 
   // The invariants, each as [name, what is wrong].
@@ -290,6 +318,18 @@ inline const char* const PagePropsScript = R"JS(
       if (inner) {
         v.push(['no span or inline element holds a block', '<' + el.nodeName.toLowerCase() +
           '> holds <' + inner.nodeName.toLowerCase() + '>: ' + excerpt(el)]);
+      }
+    }
+    // Text or an element standing in a list beside its items shows without a bullet and
+    // belongs to no item (a list right in a list is how a list is indented).
+    for (const list of editor.querySelectorAll('ul, ol')) {
+      for (const n of list.childNodes) {
+        const loose = n.nodeType === Node.TEXT_NODE ? !/^\s*$/.test(n.data)
+          : n.nodeType === Node.ELEMENT_NODE && !['LI', 'UL', 'OL'].includes(n.nodeName);
+        if (loose) {
+          v.push(['nothing but items in a list', (n.nodeType === Node.TEXT_NODE
+            ? 'text ' + shown(n.data) : excerpt(n)) + ' in ' + excerpt(list)]);
+        }
       }
     }
     const only = editor.childNodes.length === 1;

@@ -446,7 +446,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("body");
         QTest::addColumn<QString>("from");
-        QTest::addColumn<QString>("to");
+        QTest::addColumn<QString>("to"); // "$": the end of the note, past its last block
         QTest::addColumn<QString>("expected");
         const QString link = QStringLiteral("<a href=\"https://x.example/\">Label</a>");
         const QString ann = QStringLiteral("<span id=\"ann_k1\" class=\"dm-annot\">%1</span>");
@@ -479,6 +479,23 @@ private Q_SLOTS:
             << "<p>one " + link +
                    "<span data-hash=\"tg\" data-colour=\"red\" id=\"tg\" data-tag=\"T\">ee</span> "
                    "four</p>";
+        // The whole table goes, and the link stands in a paragraph, not loose in the note.
+        QTest::newRow("a table's text to the end of the note")
+            << "<p>a</p><table><tbody><tr><td>one</td></tr></tbody></table>"
+            << "one"
+            << "$"
+            << "<p>a</p><p>" + link + "</p>";
+    }
+    // Selects from the start of AFrom to the end of ATo, or to the end of the note for "$".
+    bool SelectAcross(const QString& AFrom, const QString& ATo)
+    {
+        if (ATo != QLatin1String("$")) {
+            return F->SelectText(AFrom, ATo);
+        }
+        return F->SelectText(AFrom) &&
+               F->Js(
+                    QStringLiteral("getSelection().extend(editor, editor.childNodes.length); true"))
+                   .toBool();
     }
     void linkWithTextAcrossBlocks()
     {
@@ -488,12 +505,12 @@ private Q_SLOTS:
         QFETCH(QString, expected);
         // What typing the text over the same selection gives.
         QVERIFY(F->LoadBody(body));
-        QVERIFY(F->SelectText(from, to));
+        QVERIFY(SelectAcross(from, to));
         F->Type(QStringLiteral("Label"));
         const QString typed = F->InnerHtml();
 
         QVERIFY(F->LoadBody(body));
-        QVERIFY(F->SelectText(from, to));
+        QVERIFY(SelectAcross(from, to));
         F->Key(Qt::Key_K, Qt::ControlModifier);
         QVERIFY(F->WaitJs(QStringLiteral("document.activeElement.id === 'inp-link-url'")));
         F->Type(QStringLiteral("x.example/"));
@@ -512,6 +529,59 @@ private Q_SLOTS:
         F->Key(Qt::Key_Z, Qt::ControlModifier);
         QCOMPARE(F->InnerHtml(), body);
         F->Key(Qt::Key_Y, Qt::ControlModifier);
+        QCOMPARE(F->InnerHtml(), expected);
+    }
+
+    // A new link over a selection that begins inside a link and ends after it (the selection
+    // made from its end, so that the dialog makes a new link) never stands inside that link (nor
+    // in an annotation there): the link is split where the selection began and the new one
+    // stands between its pieces; a link whose text went with the selection goes too. One undo takes
+    // it back, one redo brings it again, and the stored body loads back as it is.
+    void newLinkNeverStandsInALink_data()
+    {
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<QString>("select"); // the selection's base and extent, as script
+        QTest::addColumn<QString>("expected");
+        const QString link = QStringLiteral("<a href=\"https://example.org\">Label</a>");
+        const QString fromEnd =
+            QStringLiteral("editor.querySelector('p').lastChild, 3, %1.firstChild, %2");
+        const QString twoBlocks =
+            QStringLiteral("editor.querySelector('p + p').firstChild, 5, %1.firstChild, %2");
+        QTest::newRow("from an annotation in a link into the next paragraph")
+            << "<p>one <a href=\"https://x/\"><span id=\"ann_k1\" class=\"dm-annot\">two "
+               "three</span></a></p><p>four five</p>"
+            << twoBlocks.arg("editor.querySelector('span')", "5")
+            << "<p>one <a href=\"https://x/\"><span id=\"ann_k1\" class=\"dm-annot\">two "
+               "t</span></a>" +
+                   link + "five</p>";
+        QTest::newRow("from the start of a link")
+            << "<p>one <a href=\"https://x/\">two three</a> four</p>"
+            << fromEnd.arg("editor.querySelector('a')", "0") << "<p>one " + link + "ur</p>";
+    }
+    void newLinkNeverStandsInALink()
+    {
+        QFETCH(QString, body);
+        QFETCH(QString, select);
+        QFETCH(QString, expected);
+        QVERIFY(F->LoadBody(body));
+        F->FocusPage();
+        F->Js(QStringLiteral("editor.focus(); getSelection().setBaseAndExtent(%1); true")
+                  .arg(select));
+        QVERIFY(!F->Js(QStringLiteral("getSelection().isCollapsed")).toBool());
+        F->Key(Qt::Key_K, Qt::ControlModifier);
+        QVERIFY(F->WaitJs(QStringLiteral("document.activeElement.id === 'inp-link-url'")));
+        QVERIFY(F->JsText(QStringLiteral("document.getElementById('btn-link-ok').textContent"))
+                    .contains(QStringLiteral("Insert")));
+        F->Type(QStringLiteral("example.org"));
+        F->Key(Qt::Key_Return);
+        F->Type(QStringLiteral("Label"));
+        F->Key(Qt::Key_Return);
+        QCOMPARE(F->InnerHtml(), expected);
+        F->Key(Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(F->InnerHtml(), body);
+        F->Key(Qt::Key_Y, Qt::ControlModifier);
+        QCOMPARE(F->InnerHtml(), expected);
+        QVERIFY(F->LoadBody(F->CleanHtml()));
         QCOMPARE(F->InnerHtml(), expected);
     }
 

@@ -1858,6 +1858,65 @@ private Q_SLOTS:
         QCOMPARE(F->InnerHtml(), after);
     }
 
+    // A paste over a selection from the start of a block into a list's first item stands in
+    // that item, where the caret was, never in the list beside its items (where it would have no
+    // bullet and belong to no item). One undo takes the paste back, one redo brings it again,
+    // and the stored body loads back as it is.
+    void pasteFromABlockIntoAListStaysInTheItem_data()
+    {
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<QString>("select"); // from the start of the first text to the end of
+                                             // the second
+        QTest::addColumn<QString>("text");   // the clipboard's plain text
+        QTest::addColumn<QString>("html");   // the clipboard's markup, if any
+        QTest::addColumn<bool>("plain");     // Ctrl+Shift+V
+        QTest::addColumn<QString>("after");
+        const QString list = QStringLiteral("<p>new</p><ol><li>line one</li><li>two</li></ol>");
+        QTest::newRow("plain text") << list << "new|li"
+                                    << "pasted words" << QString() << false
+                                    << "<ol><li>pasted wordsne one</li><li>two</li></ol>";
+        QTest::newRow("markup as plain text")
+            << list << "new|li"
+            << "bold"
+            << "<b>bold</b>" << true << "<ol><li>boldne one</li><li>two</li></ol>";
+        QTest::newRow("markup") << list << "new|li"
+                                << "bold"
+                                << "<b>bold</b>" << false
+                                << "<ol><li><b>bold</b>ne one</li><li>two</li></ol>";
+        QTest::newRow("two paragraphs")
+            << list << "new|li"
+            << "one\ntwo"
+            << "<p>one</p><p>two</p>" << false
+            << "<ol><li><p>one</p><p>two</p>ne one</li><li>two</li></ol>";
+    }
+    void pasteFromABlockIntoAListStaysInTheItem()
+    {
+        QFETCH(QString, body);
+        QFETCH(QString, select);
+        QFETCH(QString, text);
+        QFETCH(QString, html);
+        QFETCH(bool, plain);
+        QFETCH(QString, after);
+        auto* clip = new QMimeData;
+        clip->setText(text);
+        if (!html.isEmpty()) {
+            clip->setHtml(html);
+        }
+        QGuiApplication::clipboard()->setMimeData(clip);
+        QVERIFY(F->LoadBody(body));
+        const QStringList ends = select.split(QLatin1Char('|'));
+        QVERIFY(F->SelectText(ends[0], ends[1]));
+        F->Key(Qt::Key_V, plain ? Qt::ControlModifier | Qt::ShiftModifier : Qt::ControlModifier);
+        QVERIFY(F->WaitJs(QStringLiteral("editor.innerHTML !== %1").arg(JsString(body))));
+        QCOMPARE(F->InnerHtml(), after);
+        F->Key(Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(F->InnerHtml(), body);
+        F->Key(Qt::Key_Y, Qt::ControlModifier);
+        QCOMPARE(F->InnerHtml(), after);
+        QVERIFY(F->LoadBody(F->CleanHtml()));
+        QCOMPARE(F->InnerHtml(), after);
+    }
+
     void clickInAnnotationNamesInnermostSpan_data()
     {
         QTest::addColumn<QString>("target"); // script giving [x, y]
