@@ -1143,9 +1143,16 @@ function _restoreMarksIntoCell(dropped) {
 // elements as inline style: the editor's colour and size in a quote, a heading or a header cell.
 // Pasted text takes the look of where it lands instead: a declaration the paste wrote that the
 // clipboard's markup did not hold goes, and so does one that only repeats the editor's plain look
-// (a copy out of the page itself holds that look as computed style). What the markup chose (a
-// size in points, a highlight), and what the body held before, stay.
+// (a copy out of the page itself holds that look as computed style), and so does any of the
+// markup's own but the look of its characters. What the markup chose for them (a size in
+// points, a highlight, a colour), and what the body held before, stay.
 let pasteLook = null; // the clipboard's declarations and the styles before the paste
+// What of the markup's own style pasted text keeps: the look of its characters. Its layout (a
+// copy's display, float, alignment) and its font family are the block's it lands in.
+const _PASTED_LOOK = new Set([
+  'color', 'background-color', 'font-size', 'font-style', 'font-weight', 'text-decoration-line',
+  'text-decoration-style', 'text-decoration-color', 'vertical-align',
+]);
 
 // The declarations ("property:value") of the markup's inline styles.
 function _markupDeclarations(html) {
@@ -1228,7 +1235,7 @@ function _dropPastedLook(look, elements = null) {
       const at = decl.indexOf(':');
       const prop = decl.slice(0, at);
       const value = decl.slice(at + 1);
-      if (look.clip.has(decl) && !plain(prop, value)) continue;
+      if (look.clip.has(decl) && _PASTED_LOOK.has(prop) && !plain(prop, value)) continue;
       el.style.removeProperty(prop);
       changed = true;
     }

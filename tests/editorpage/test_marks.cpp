@@ -1863,6 +1863,17 @@ private Q_SLOTS:
                "Sans&quot;, Arial, sans-serif; font-size: 15px; font-style: normal; font-weight: "
                "400; background-color: rgb(255, 255, 255);\">zz</span>"
             << "<blockquote>a quotzzed line</blockquote>";
+        // Inside a mark the page pastes by itself: the same holds there, and a copy's layout
+        // and font family are not its characters' look.
+        QTest::newRow("a copy's layout and font in a tag")
+            << "<p>x <span data-hash=\"tg\" data-colour=\"red\" id=\"tg\" "
+               "data-tag=\"T\">help</span> "
+               "y</p>"
+            << "editor.querySelector('[data-tag]').firstChild, 2"
+            << "<span style=\"display: inline !important; float: none; font-family: Calibri; "
+               "font-weight: 700;\">zz</span>"
+            << "<p>x <span data-hash=\"tg\" data-colour=\"red\" id=\"tg\" data-tag=\"T\">he<span "
+               "style=\"font-weight: 700;\">zz</span>lp</span> y</p>";
     }
     void pastedMarkupTakesTheLookOfWhereItLands() { pastingInsideALinkKeepsItAndItsMarks(); }
 
