@@ -1349,19 +1349,15 @@ function _pasteInsideMarks(e) {
     const before = new Set(editor.querySelectorAll(_MARKED_SELECTOR));
     const frag = document.importNode(inert, true);
     const added = Array.from(frag.querySelectorAll('[style]'));
-    const last = frag.lastChild;
+    // The range then holds what was inserted, and follows the changes below.
     const range = caret.cloneRange();
     range.insertNode(frag);
     // Only the look the markup chose stays (see _dropPastedLook).
     _dropPastedLook(look, added);
     let tags = _settlePastedMarks(before);
     if (_settleMarkIdentity(names)) tags = true;
-    if (last && last.isConnected) {
-      const r = document.createRange();
-      r.setStartAfter(last);
-      r.collapse(true);
-      _setRange(r);
-    }
+    range.collapse(false);
+    _setRange(range);
     return tags;
   });
   editorEditPending = true;

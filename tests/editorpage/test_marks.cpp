@@ -1761,17 +1761,26 @@ private Q_SLOTS:
     void CheckPasteAtCaret(const QString& ABody, const QString& ACaret, const QString& AHtml,
                            const QString& AAfter)
     {
-        PasteAtCaret(ABody, ACaret,
-                     F->JsText(QStringLiteral("(function(){ const t ="
-                                              " document.createElement('template');"
-                                              " t.innerHTML = %1;"
-                                              " return t.content.textContent; })()")
-                                   .arg(JsString(AHtml))),
-                     AHtml, QStringLiteral("editor.textContent.includes('zz')"));
+        const QString text = F->JsText(QStringLiteral("(function(){ const t ="
+                                                      " document.createElement('template');"
+                                                      " t.innerHTML = %1;"
+                                                      " return t.content.textContent; })()")
+                                           .arg(JsString(AHtml)));
+        PasteAtCaret(ABody, ACaret, text, AHtml,
+                     QStringLiteral("editor.textContent.includes('zz')"));
         if (QTest::currentTestFailed()) {
             return;
         }
         QCOMPARE(F->InnerHtml(), AAfter);
+        // The caret stands at the end of the pasted text.
+        QCOMPARE(F->JsText(QStringLiteral(
+                     "(function(){ const r = document.createRange(); r.setStart(editor, 0);"
+                     " const s = getSelection(); r.setEnd(s.focusNode, s.focusOffset);"
+                     " return r.toString(); })()")),
+                 F->JsText(QStringLiteral("editor.textContent.slice(0,"
+                                          " editor.textContent.indexOf(%1) + %2)")
+                               .arg(JsString(text))
+                               .arg(text.size())));
         F->Key(Qt::Key_Z, Qt::ControlModifier);
         QCOMPARE(F->InnerHtml(), ABody);
         F->Key(Qt::Key_Y, Qt::ControlModifier);
