@@ -1256,7 +1256,7 @@ function _dropPastedLook(look, elements = null) {
 // puts the rest of the cell, and a second copy of the link, inside the link. Pasted text belongs
 // inside the marks at the caret, as typed text would be: markup of inline elements only is
 // inserted there by the page itself, in one step of its own (in a table cell, pasted paragraphs
-// become lines there, as the cell's lines are). A pasted link inside a link gives up its element
+// and lines of plain text become lines there, as the cell's lines are). A pasted link inside a link gives up its element
 // (its text stays), so that no link holds another. Markup with anything else (paragraphs outside
 // a cell, which split the block as a new paragraph does, lists, tables, images, embedded
 // content) is left to the browser.
@@ -1324,10 +1324,23 @@ function _blocksToLines(frag) {
 }
 const _LINE_BLOCKS = new Set(['P', 'DIV', 'H1', 'H2', 'H3', 'H4', 'H5', 'H6']);
 
+// Lines of plain text as markup: the text of each, a line break between two.
+function _linesMarkup(text) {
+  const box = _inertDoc.createElement('div');
+  text.replace(/\r\n?/g, '\n').split('\n').forEach((line, i) => {
+    if (i > 0) box.appendChild(_inertDoc.createElement('br'));
+    box.appendChild(_inertDoc.createTextNode(line));
+  });
+  return box.innerHTML;
+}
+
 function _pasteInsideMarks(e) {
   if (e.defaultPrevented || !editor.isContentEditable || sourceMode || !e.clipboardData) return;
-  const html = e.clipboardData.getData('text/html');
-  if (!html) return;
+  let html = e.clipboardData.getData('text/html');
+  const plain = e.clipboardData.getData('text/plain');
+  // Lines of plain text the browser pastes into a cell beside the marks, not in them.
+  const lines = !html && /[\r\n]/.test(plain);
+  if (!html && !lines) return;
   const caret = _rangeCopy();
   if (!caret || !caret.collapsed || !_inEditor(caret)) return;
   let marked = false;
@@ -1339,7 +1352,10 @@ function _pasteInsideMarks(e) {
   }
   if (!marked) return;
   const block = _blockOf(caret.startContainer);
-  const inert = _inlinePaste(html, inLink, !!block && !!_cellOf(block));
+  const inCell = !!block && !!_cellOf(block);
+  if (lines && !inCell) return;
+  if (lines) html = _linesMarkup(plain);
+  const inert = _inlinePaste(html, inLink, inCell);
   if (!inert) return;
   e.preventDefault();
   pasteLook = null;

@@ -1732,9 +1732,13 @@ private Q_SLOTS:
         QTest::newRow("two lines in a cell")
             << cells.arg("Name", "nn") << "editor.querySelector('td').firstChild, 1" << lines
             << QString() << cells.arg("Name", "nline one<br>line twon");
+        // Inside a mark in a cell the lines stand in the mark, which keeps all of its text.
         QTest::newRow("two lines in a tag in a cell")
             << cells.arg("Name", tag.arg("word")) << inTag << lines << QString()
-            << cells.arg("Name", tag.arg("wo") + "line one<br>line two" + part.arg("rd"));
+            << cells.arg("Name", tag.arg("woline one<br>line tword"));
+        QTest::newRow("two lines in an annotation in a cell")
+            << cells.arg("Name", "x " + ann.arg("note") + " y") << inAnn << lines << QString()
+            << cells.arg("Name", "x " + ann.arg("noline one<br>line twote") + " y");
     }
     void pastedBlocksStayInPlace()
     {
