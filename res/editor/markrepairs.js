@@ -1256,10 +1256,10 @@ function _dropPastedLook(look, elements = null) {
 // puts the rest of the cell, and a second copy of the link, inside the link. Pasted text belongs
 // inside the marks at the caret, as typed text would be: markup of inline elements only is
 // inserted there by the page itself, in one step of its own (in a table cell, pasted paragraphs
-// and lines of plain text become lines there, as the cell's lines are). A pasted link inside a link gives up its element
-// (its text stays), so that no link holds another. Markup with anything else (paragraphs outside
-// a cell, which split the block as a new paragraph does, lists, tables, images, embedded
-// content) is left to the browser.
+// and lines of plain text become lines there, as the cell's lines are). A pasted link inside a
+// link gives up its element (its text stays), so that no link holds another. Markup with anything
+// else (paragraphs outside a cell, which split the block as a new paragraph does, lists, tables,
+// images, embedded content) is left to the browser.
 const _PASTED_INLINE = new Set([
   'A', 'B', 'BIG', 'BR', 'CODE', 'DEL', 'EM', 'FONT', 'I', 'INS', 'MARK', 'S', 'SMALL', 'SPAN',
   'STRIKE', 'STRONG', 'SUB', 'SUP', 'U',
@@ -1295,8 +1295,9 @@ function _inlinePaste(html, inLink, inCell) {
   return frag;
 }
 
-// Paragraphs of the markup (pasted into a table cell) become lines: each one's content in its place, a line break between
-// two lines. False when the markup holds other blocks (a list, a table) or blocks within blocks.
+// Paragraphs of the markup (pasted into a table cell) become lines: each one's content in its
+// place, a line break between two lines. False when the markup holds other blocks (a list, a
+// table) or blocks within blocks.
 function _blocksToLines(frag) {
   const kids = Array.from(frag.childNodes);
   if (!kids.some(_isBlock)) return true;
