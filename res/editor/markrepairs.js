@@ -1257,9 +1257,11 @@ function _dropPastedLook(look, elements = null) {
 // inside the marks at the caret, as typed text would be: markup of inline elements only is
 // inserted there by the page itself, in one step of its own (in a table cell, pasted paragraphs
 // and lines of plain text become lines there, as the cell's lines are). A pasted link inside a
-// link gives up its element (its text stays), so that no link holds another. Markup with anything
-// else (paragraphs outside a cell, which split the block as a new paragraph does, lists, tables,
-// images, embedded content) is left to the browser.
+// link gives up its element (its text stays), so that no link holds another. Inline markup that
+// holds marks of its own goes in the same way at any caret (the browser's paste into a heading or
+// a header cell drops a pasted tag's span). Markup with anything else (paragraphs outside a cell,
+// which split the block as a new paragraph does, lists, tables, images, embedded content) is left
+// to the browser.
 const _PASTED_INLINE = new Set([
   'A', 'B', 'BIG', 'BR', 'CODE', 'DEL', 'EM', 'FONT', 'I', 'INS', 'MARK', 'S', 'SMALL', 'SPAN',
   'STRIKE', 'STRONG', 'SUB', 'SUP', 'U',
@@ -1287,6 +1289,10 @@ function _inlinePaste(html, inLink, inCell) {
       const unsafe = a.name === 'href' && /^\s*(javascript|vbscript|data):/i.test(a.value);
       if (!_PASTED_ATTRS.has(a.name) || unsafe) el.removeAttribute(a.name);
     }
+  }
+  // A copy wraps its spaces in spans of nothing, which the browser's paste leaves out too.
+  for (const el of Array.from(frag.querySelectorAll('span, font'))) {
+    if (el.attributes.length === 0) _unwrap(el);
   }
   if (inLink) {
     for (const a of Array.from(frag.querySelectorAll('a'))) _unwrap(a);
@@ -1351,13 +1357,12 @@ function _pasteInsideMarks(e) {
     if (n.tagName === 'A') inLink = true;
     if (n.tagName === 'A' || n.matches(_MARK_SELECTOR)) marked = true;
   }
-  if (!marked) return;
   const block = _blockOf(caret.startContainer);
   const inCell = !!block && !!_cellOf(block);
-  if (lines && !inCell) return;
+  if (lines && (!inCell || !marked)) return;
   if (lines) html = _linesMarkup(plain);
-  const inert = _inlinePaste(html, inLink, inCell);
-  if (!inert) return;
+  const inert = _inlinePaste(html, inLink, inCell && marked);
+  if (!inert || !(marked || inert.querySelector(_MARK_SELECTOR))) return;
   e.preventDefault();
   pasteLook = null;
   const look = _lookBeforePaste(html);

@@ -1876,6 +1876,14 @@ private Q_SLOTS:
                "Sans&quot;, Arial, sans-serif; font-size: 15px; font-style: normal; font-weight: "
                "400; background-color: rgb(255, 255, 255);\">zz</span>"
             << "<blockquote>a quotzzed line</blockquote>";
+        // A pasted copy of a tag keeps its span there.
+        QTest::newRow("a copy of a tag in a heading")
+            << "<h1>Big title</h1>"
+            << "editor.querySelector('h1').firstChild, 5"
+            << "<span data-hash=\"tn\" data-colour=\"red\" id=\"tn\" data-tag=\"N\">zz</span> x"
+            << "<h1>Big t<span data-hash=\"tn\" data-colour=\"red\" id=\"tn\" "
+               "data-tag=\"N\">zz</span> "
+               "xitle</h1>";
         // Inside a mark the page pastes by itself: the same holds there, and a copy's layout
         // and font family are not its characters' look.
         QTest::newRow("a copy's layout and font in a tag")
