@@ -1259,3 +1259,255 @@ function _mendLooseInLists() {
   }
   return true;
 }
+
+// ---------------------------------------------------------------------------------------------
+// The look pasted markup carries
+// ---------------------------------------------------------------------------------------------
+
+// The browser's paste keeps the look the pasted text had where it was copied (or, for markup
+// without a look of its own, the look of plain text in the editor) by writing it onto the pasted
+// elements as inline style: the editor's colour and size in a quote, a heading or a header cell.
+// Pasted text takes the look of where it lands instead: a declaration the paste wrote that the
+// clipboard's markup did not hold goes, and so does one that only repeats the editor's plain look
+// (a copy out of the page itself holds that look as computed style), and so does any of the
+// markup's own but the look of its characters. What the markup chose for them (a size in
+// points, a highlight, a colour), and what the body held before, stay.
+let pasteLook = null; // the clipboard's declarations and the styles before the paste
+// What of the markup's own style pasted text keeps: the look of its characters. Its layout (a
+// copy's display, float, alignment) and its font family are the block's it lands in.
+const _PASTED_LOOK = new Set([
+  'color', 'background-color', 'font-size', 'font-style', 'font-weight', 'text-decoration-line',
+  'text-decoration-style', 'text-decoration-color', 'vertical-align',
+]);
+
+// The declarations ("property:value") of the markup's inline styles.
+function _markupDeclarations(html) {
+  const found = new Set();
+  if (!html) return found;
+  const tpl = _inertDoc.createElement('template');
+  tpl.innerHTML = html;
+  for (const el of tpl.content.querySelectorAll('[style]')) {
+    for (const decl of _declarations(el.style)) found.add(decl);
+  }
+  return found;
+}
+
+function _declarations(style) {
+  const out = [];
+  for (let i = 0; i < style.length; i++) {
+    const prop = style[i];
+    out.push(prop + ':' + style.getPropertyValue(prop));
+  }
+  return out;
+}
+
+function _notePasteLook(e) {
+  pasteLook = null;
+  if (e.defaultPrevented || !editor.isContentEditable || sourceMode || !e.clipboardData) return;
+  pasteLook = _lookBeforePaste(e.clipboardData.getData('text/html'));
+}
+
+// The styles of the body before a paste of the markup: each element's, and every declaration
+// any of them holds (the paste may re-create an element, with its style, as a new one).
+function _lookBeforePaste(html) {
+  const styled = new Map();
+  const body = new Set();
+  for (const el of editor.querySelectorAll('[style]')) {
+    styled.set(el, el.getAttribute('style'));
+    for (const decl of _declarations(el.style)) body.add(decl);
+  }
+  return { clip: _markupDeclarations(html), styled, body };
+}
+
+// The editor's plain look: each property's computed value at its root, the background the one
+// shown behind it.
+function _plainLook() {
+  const cs = getComputedStyle(editor);
+  let background = 'rgba(0, 0, 0, 0)';
+  for (let n = editor; n && n.nodeType === Node.ELEMENT_NODE; n = n.parentNode) {
+    const bg = getComputedStyle(n).backgroundColor;
+    if (_isShownColour(bg)) {
+      background = bg;
+      break;
+    }
+  }
+  return (prop, value) => {
+    if (value === 'initial' || value === 'inherit') return true;
+    if (prop === 'background-color') return value === background || !_isShownColour(value);
+    return cs.getPropertyValue(prop) === value;
+  };
+}
+
+// Takes the look the paste wrote off the elements the paste made or restyled (all of them when
+// elements is given); a span (or font element) left without attributes goes, its content stays.
+// True when anything changed.
+function _dropPastedLook(look, elements = null) {
+  if (!look) return false;
+  const plain = _plainLook();
+  const list = elements || Array.from(editor.querySelectorAll('[style]')).filter(
+    (el) => look.styled.get(el) !== el.getAttribute('style'));
+  let changed = false;
+  for (const el of list) {
+    if (!el.isConnected || !el.hasAttribute('style')) continue;
+    const old = look.styled.get(el);
+    const kept = new Set();
+    if (old !== undefined) {
+      const probe = _inertDoc.createElement('span');
+      probe.setAttribute('style', old);
+      for (const decl of _declarations(probe.style)) kept.add(decl);
+    }
+    for (const decl of _declarations(el.style)) {
+      if (kept.has(decl) || look.body.has(decl)) continue;
+      const at = decl.indexOf(':');
+      const prop = decl.slice(0, at);
+      const value = decl.slice(at + 1);
+      if (look.clip.has(decl) && _PASTED_LOOK.has(prop) && !plain(prop, value)) continue;
+      el.style.removeProperty(prop);
+      changed = true;
+    }
+    if (el.style.length === 0) el.removeAttribute('style');
+    if ((el.tagName === 'SPAN' || el.tagName === 'FONT') && el.attributes.length === 0) {
+      _unwrap(el);
+    }
+  }
+  return changed;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Markup pasted inside a link or a mark
+// ---------------------------------------------------------------------------------------------
+
+// The browser's paste of markup at a caret inside a link splits the link there, and every mark
+// inside it with it, so the mark's text after the caret leaves the mark; in a table cell it even
+// puts the rest of the cell, and a second copy of the link, inside the link. Pasted text belongs
+// inside the marks at the caret, as typed text would be: markup of inline elements only is
+// inserted there by the page itself, in one step of its own (in a table cell, pasted paragraphs
+// and lines of plain text become lines there, as the cell's lines are). A pasted link inside a
+// link gives up its element (its text stays), so that no link holds another. Inline markup that
+// holds marks of its own goes in the same way at any caret (the browser's paste into a heading or
+// a header cell drops a pasted tag's span). Markup with anything else (paragraphs outside a cell,
+// which split the block as a new paragraph does, lists, tables, images, embedded content) is left
+// to the browser.
+const _PASTED_INLINE = new Set([
+  'A', 'B', 'BIG', 'BR', 'CODE', 'DEL', 'EM', 'FONT', 'I', 'INS', 'MARK', 'S', 'SMALL', 'SPAN',
+  'STRIKE', 'STRONG', 'SUB', 'SUP', 'U',
+]);
+const _PASTED_ATTRS = new Set([
+  'href', 'title', 'style', 'color', 'face', 'size', 'class', 'id', 'data-hash', 'data-colour',
+  'data-tag',
+]);
+
+// The inline content of the markup, ready to insert (links unwrapped when inLink); null when the
+// markup holds anything else, or nothing to show.
+function _inlinePaste(html, inLink, inCell) {
+  const tpl = _inertDoc.createElement('template');
+  tpl.innerHTML = html;
+  const frag = tpl.content;
+  const walker = _inertDoc.createTreeWalker(frag, NodeFilter.SHOW_COMMENT);
+  const comments = [];
+  for (let n = walker.nextNode(); n; n = walker.nextNode()) comments.push(n);
+  for (const n of comments) n.remove();
+  for (const el of Array.from(frag.querySelectorAll('meta'))) el.remove();
+  if (!(inCell ? _blocksToLines(frag) : !Array.from(frag.childNodes).some(_isBlock))) return null;
+  for (const el of frag.querySelectorAll('*')) {
+    if (!_PASTED_INLINE.has(el.tagName)) return null;
+    for (const a of Array.from(el.attributes)) {
+      const unsafe = a.name === 'href' && /^\s*(javascript|vbscript|data):/i.test(a.value);
+      if (!_PASTED_ATTRS.has(a.name) || unsafe) el.removeAttribute(a.name);
+    }
+  }
+  // A copy wraps its spaces in spans of nothing, which the browser's paste leaves out too.
+  for (const el of Array.from(frag.querySelectorAll('span, font'))) {
+    if (el.attributes.length === 0) _unwrap(el);
+  }
+  if (inLink) {
+    for (const a of Array.from(frag.querySelectorAll('a'))) _unwrap(a);
+  }
+  if (frag.textContent === '' && !frag.querySelector('br')) return null;
+  return frag;
+}
+
+// Paragraphs of the markup (pasted into a table cell) become lines: each one's content in its
+// place, a line break between two lines. False when the markup holds other blocks (a list, a
+// table) or blocks within blocks.
+function _blocksToLines(frag) {
+  const kids = Array.from(frag.childNodes);
+  if (!kids.some(_isBlock)) return true;
+  const lines = [];
+  let run = null;
+  for (const n of kids) {
+    if (_isBlock(n)) {
+      if (!_LINE_BLOCKS.has(n.tagName) || n.querySelector(_BLOCK_SELECTOR)) return false;
+      lines.push(Array.from(n.childNodes));
+      run = null;
+    } else if (run || !(n.nodeType === Node.TEXT_NODE && /^\s*$/.test(n.data))) {
+      if (!run) {
+        run = [];
+        lines.push(run);
+      }
+      run.push(n);
+    }
+  }
+  frag.replaceChildren();
+  lines.forEach((line, i) => {
+    if (i > 0) frag.appendChild(_inertDoc.createElement('br'));
+    for (const n of line) frag.appendChild(n);
+  });
+  return true;
+}
+const _LINE_BLOCKS = new Set(['P', 'DIV', 'H1', 'H2', 'H3', 'H4', 'H5', 'H6']);
+
+// Lines of plain text as markup: the text of each, a line break between two.
+function _linesMarkup(text) {
+  const box = _inertDoc.createElement('div');
+  text.replace(/\r\n?/g, '\n').split('\n').forEach((line, i) => {
+    if (i > 0) box.appendChild(_inertDoc.createElement('br'));
+    box.appendChild(_inertDoc.createTextNode(line));
+  });
+  return box.innerHTML;
+}
+
+function _pasteInsideMarks(e) {
+  if (e.defaultPrevented || !editor.isContentEditable || sourceMode || !e.clipboardData) return;
+  let html = e.clipboardData.getData('text/html');
+  const plain = e.clipboardData.getData('text/plain');
+  // Lines of plain text the browser pastes into a cell beside the marks, not in them.
+  const lines = !html && /[\r\n]/.test(plain);
+  if (!html && !lines) return;
+  const caret = _rangeCopy();
+  if (!caret || !caret.collapsed || !_inEditor(caret)) return;
+  let marked = false;
+  let inLink = false;
+  for (let n = caret.startContainer; n && n !== editor && !_isBlock(n); n = n.parentNode) {
+    if (n.nodeType !== Node.ELEMENT_NODE) continue;
+    if (n.tagName === 'A') inLink = true;
+    if (n.tagName === 'A' || n.matches(_MARK_SELECTOR)) marked = true;
+  }
+  const block = _blockOf(caret.startContainer);
+  const inCell = !!block && !!_cellOf(block);
+  if (lines && (!inCell || !marked)) return;
+  if (lines) html = _linesMarkup(plain);
+  const inert = _inlinePaste(html, inLink, inCell && marked);
+  if (!inert || !(marked || inert.querySelector(_MARK_SELECTOR))) return;
+  e.preventDefault();
+  pasteLook = null;
+  const look = _lookBeforePaste(html);
+  const names = _tagNames();
+  _editWithTags(() => {
+    const before = new Set(editor.querySelectorAll(_MARKED_SELECTOR));
+    const frag = document.importNode(inert, true);
+    const added = Array.from(frag.querySelectorAll('[style]'));
+    // The range then holds what was inserted, and follows the changes below.
+    const range = caret.cloneRange();
+    range.insertNode(frag);
+    // Only the look the markup chose stays (see _dropPastedLook).
+    _dropPastedLook(look, added);
+    let tags = _settlePastedMarks(before);
+    if (_settleMarkIdentity(names)) tags = true;
+    range.collapse(false);
+    _setRange(range);
+    return tags;
+  });
+  editorEditPending = true;
+  _restartChangeTimer();
+}

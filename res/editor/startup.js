@@ -98,6 +98,8 @@ function _attachListeners() {
   editor.addEventListener('paste', () => {
     tagsAtPaste = _tagNames();
   });
+  editor.addEventListener('paste', _notePasteLook);
+  editor.addEventListener('paste', _pasteInsideMarks);
   editor.addEventListener('paste', _noteMarksForPaste);
   editor.addEventListener('paste', _joinForPaste);
   editor.addEventListener('beforeinput', _beforeEditorInput);
@@ -113,6 +115,8 @@ function _attachListeners() {
       marksBeforePaste = null;
       marksBeforePasteSplit = null;
       inlineHoldersBeforePaste = null;
+      const look = pasteLook;
+      pasteLook = null;
       // Undone and redone together with the paste it completes.
       // Compared without display state, which showing tags changes in between.
       const hooks = { chain: true, chainHtml: getCleanHTML(), tags: true };
@@ -124,6 +128,7 @@ function _attachListeners() {
         let tags = _settlePastedMarks(before);
         if (splitMarks && _settleSplitMarks(splitMarks)) tags = true;
         if (holders) _liftPastedBlocks(holders);
+        _dropPastedLook(look);
         // What was pasted at a caret in the editor's root (an emptied note), or over a selection
         // that reaches into a table, would stand loose in the root.
         _wrapLooseLines(_looseRootLines());

@@ -80,9 +80,12 @@ function confirmTableInsert() {
   const range = _rangeCopy();
   const top = _inEditor(range) ? _inlineTop(range.endContainer) || _inlineTop(range.startContainer)
     : null;
+  const lined = top ? null : _linedBlockAt(range);
   if (top) {
     // The browser would put the table inside the inline element that holds the caret.
     _pageEdit(() => _insertBlocksAfterInline(top, html));
+  } else if (lined) {
+    _pageEdit(() => _insertBlocksInLines(lined, range, html));
   } else {
     document.execCommand('insertHTML', false, html);
   }
@@ -137,6 +140,51 @@ function _insertBlocksAfterInline(top, html) {
   } else {
     r.setStartBefore(caretAt);
   }
+  r.collapse(true);
+  _setRange(r);
+}
+
+// The paragraph or heading that holds a line break and the caret, outside any inline element;
+// null elsewhere. The browser puts a table inserted at a line's edge there inside the block.
+function _linedBlockAt(range) {
+  if (!_inEditor(range) || !range.collapsed) return null;
+  const node = range.startContainer;
+  const block = node.nodeType === Node.ELEMENT_NODE ? node : node.parentNode;
+  if (block === editor || !_SPLIT_BLOCKS.has(block.tagName) || !block.querySelector('br')) {
+    return null;
+  }
+  return block;
+}
+
+// Splits the block at the caret around the markup's blocks, as at an inline element (see
+// _insertBlocksAfterInline): the line break at the caret goes, the table standing between the
+// lines instead. At the block's start they stand before it.
+function _insertBlocksInLines(block, range, html) {
+  const node = range.startContainer;
+  let at = range.startOffset;
+  if (node !== block) {
+    if (at > 0 && at < node.length) node.splitText(at);
+    at = _indexIn(node) + (at > 0 ? 1 : 0);
+  }
+  const kids = block.childNodes;
+  const shows = (br) => Array.from(kids).some((n) => n !== br && !_isBlank(n));
+  if (kids[at] && kids[at].nodeName === 'BR' && shows(kids[at])) {
+    block.removeChild(kids[at]);
+  } else if (at > 0 && kids[at - 1].nodeName === 'BR' && shows(kids[at - 1])) {
+    block.removeChild(kids[at - 1]);
+    at--;
+  }
+  if (at > 0) {
+    _insertBlocksAfterInline(kids[at - 1], html);
+    return;
+  }
+  const tpl = document.createElement('template');
+  tpl.innerHTML = html;
+  const last = tpl.content.lastChild;
+  if (last && last.nodeName === 'P' && last.textContent === '') tpl.content.removeChild(last);
+  block.parentNode.insertBefore(tpl.content, block);
+  const r = document.createRange();
+  r.setStart(block, 0);
   r.collapse(true);
   _setRange(r);
 }

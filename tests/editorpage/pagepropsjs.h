@@ -353,6 +353,21 @@ inline const char* const PagePropsScript = R"JS(
         JSON.stringify(clean.slice(Math.max(0, i - 40), i + 30)) + ' loads as ' +
         JSON.stringify(again.slice(Math.max(0, i - 40), i + 30))]);
     }
+    // The engine's computed look of plain text in the editor (its font, its size in pixels, its
+    // colour and the white behind it) never stands in the body as inline style: text takes the
+    // look of the block it stands in. The page's own sizes are in points.
+    for (const el of box.querySelectorAll('[style]')) {
+      const s = el.style;
+      const look = [];
+      if (/px$/.test(s.fontSize)) look.push('font-size: ' + s.fontSize);
+      if (s.fontFamily) look.push('font-family: ' + s.fontFamily);
+      if (s.color === 'rgb(26, 26, 26)') look.push('color: ' + s.color);
+      if (s.backgroundColor === 'rgb(255, 255, 255)') look.push('background-color: ' + s.backgroundColor);
+      if (s.display) look.push('display: ' + s.display);
+      if (look.length > 0) {
+        v.push(['no computed look written into the body', look.join('; ') + ' on ' + excerpt(el)]);
+      }
+    }
     return JSON.stringify({ v, clean: P.norm(clean), annots: annots().map((el) => el.id).filter((id) => id) });
   };
 

@@ -1818,25 +1818,24 @@ private Q_SLOTS:
         QTest::newRow("two lines in a font size in a list item")
             << "<ul><li>a <span style=\"font-size: 9pt;\">bc</span>d</li></ul>"
             << "editor.querySelector('li span').firstChild, 1" << lines << QString()
-            << "<ul><li>a <span style=\"font-size: 9pt;\">b</span></li><li style=\"\"><span "
-               "style=\"font-size: 12px;\">line one</span></li><li style=\"\"><span "
-               "style=\"font-size: 12px;\">line two</span></li><li><span style=\"font-size: "
-               "9pt;\">c</span>d</li></ul>";
+            << "<ul><li>a <span style=\"font-size: 9pt;\">b</span></li><li>line one</li><li>line "
+               "two</li><li><span style=\"font-size: 9pt;\">c</span>d</li></ul>";
         const QString cells = QStringLiteral("<h2>F</h2><table><thead><tr><th>%1</th><th>Value</th>"
                                              "</tr></thead><tbody><tr><td>%2</td><td>v</td></tr>"
                                              "</tbody></table>");
         QTest::newRow("two lines in a header cell")
             << cells.arg("Name", "n") << "editor.querySelector('th').firstChild, 4" << lines
-            << QString()
-            << cells.arg("Name<span style=\"font-size: 14.25px;\">line one</span><br><span "
-                         "style=\"font-size: 14.25px;\">line two</span>",
-                         "n");
+            << QString() << cells.arg("Nameline one<br>line two", "n");
         QTest::newRow("two lines in a cell")
             << cells.arg("Name", "nn") << "editor.querySelector('td').firstChild, 1" << lines
             << QString() << cells.arg("Name", "nline one<br>line twon");
+        // Inside a mark in a cell the lines stand in the mark, which keeps all of its text.
         QTest::newRow("two lines in a tag in a cell")
             << cells.arg("Name", tag.arg("word")) << inTag << lines << QString()
-            << cells.arg("Name", tag.arg("wo") + "line one<br>line two" + part.arg("rd"));
+            << cells.arg("Name", tag.arg("woline one<br>line tword"));
+        QTest::newRow("two lines in an annotation in a cell")
+            << cells.arg("Name", "x " + ann.arg("note") + " y") << inAnn << lines << QString()
+            << cells.arg("Name", "x " + ann.arg("noline one<br>line twote") + " y");
     }
     void pastedBlocksStayInPlace()
     {
@@ -1916,6 +1915,144 @@ private Q_SLOTS:
         QVERIFY(F->LoadBody(F->CleanHtml()));
         QCOMPARE(F->InnerHtml(), after);
     }
+
+    // Pastes the clipboard at the caret and checks the body; one undo gives the body back, one
+    // redo the body after, and the body loads back as it is.
+    void CheckPasteAtCaret(const QString& ABody, const QString& ACaret, const QString& AHtml,
+                           const QString& AAfter)
+    {
+        const QString text = F->JsText(QStringLiteral("(function(){ const t ="
+                                                      " document.createElement('template');"
+                                                      " t.innerHTML = %1;"
+                                                      " return t.content.textContent; })()")
+                                           .arg(JsString(AHtml)));
+        PasteAtCaret(ABody, ACaret, text, AHtml,
+                     QStringLiteral("editor.textContent.includes('zz')"));
+        if (QTest::currentTestFailed()) {
+            return;
+        }
+        QCOMPARE(F->InnerHtml(), AAfter);
+        // The caret stands at the end of the pasted text.
+        QCOMPARE(F->JsText(QStringLiteral(
+                     "(function(){ const r = document.createRange(); r.setStart(editor, 0);"
+                     " const s = getSelection(); r.setEnd(s.focusNode, s.focusOffset);"
+                     " return r.toString(); })()")),
+                 F->JsText(QStringLiteral("editor.textContent.slice(0,"
+                                          " editor.textContent.indexOf(%1) + %2)")
+                               .arg(JsString(text))
+                               .arg(text.size())));
+        F->Key(Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(F->InnerHtml(), ABody);
+        F->Key(Qt::Key_Y, Qt::ControlModifier);
+        QCOMPARE(F->InnerHtml(), AAfter);
+        QVERIFY(F->LoadBody(AAfter));
+        QCOMPARE(F->CleanHtml(), AAfter);
+    }
+
+    // Markup pasted at a caret inside a link and a mark lands inside them, as typed text would:
+    // the link is not split around it, the mark keeps all of its text, a pasted link gives up its
+    // element (no link holds another), and pasted paragraphs become lines of a table cell.
+    void pastingInsideALinkKeepsItAndItsMarks_data()
+    {
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<QString>("caret");
+        QTest::addColumn<QString>("html");
+        QTest::addColumn<QString>("after");
+        const QString ann = QStringLiteral("<span id=\"ann_k1\" class=\"dm-annot\">%1</span>");
+        const QString tag = QStringLiteral(
+            "<span data-hash=\"tg\" data-colour=\"red\" id=\"tg\" data-tag=\"T\">%1</span>");
+        const QString link = QStringLiteral("<a href=\"https://g.example/\">%1</a>");
+        const QString cell =
+            QStringLiteral("<table><tbody><tr><td>x %1 y</td></tr></tbody></table>");
+        const QString para = QStringLiteral("<p>x %1 y</p>");
+        const QString inAnn = QStringLiteral("editor.querySelector('.dm-annot').firstChild, 2");
+        const QString inLink = QStringLiteral("editor.querySelector('a').firstChild, 2");
+        const QString inTag = QStringLiteral("editor.querySelector('[data-tag]').firstChild, 2");
+        const QString bold = QStringLiteral("<b>zz</b>");
+        QTest::newRow("markup, annotation in a link in a cell")
+            << cell.arg(link.arg(ann.arg("help"))) << inAnn << bold
+            << cell.arg(link.arg(ann.arg("he<b>zz</b>lp")));
+        QTest::newRow("a link, annotation in a link in a cell")
+            << cell.arg(link.arg(ann.arg("help"))) << inAnn
+            << "<a href=\"https://o.example/\">zz</a> q" << cell.arg(link.arg(ann.arg("hezz qlp")));
+        QTest::newRow("paragraphs, link in an annotation in a cell")
+            << cell.arg(ann.arg(link.arg("help"))) << inLink << "<p>zz</p><p>qq</p>"
+            << cell.arg(ann.arg(link.arg("hezz<br>qqlp")));
+        QTest::newRow("markup, annotation in a link in a paragraph")
+            << para.arg(link.arg(ann.arg("help"))) << inAnn << bold
+            << para.arg(link.arg(ann.arg("he<b>zz</b>lp")));
+        QTest::newRow("a link, link in an annotation in a paragraph")
+            << para.arg(ann.arg(link.arg("help"))) << inLink
+            << "<i>q</i><a href=\"https://o.example/\">zz</a>"
+            << para.arg(ann.arg(link.arg("he<i>q</i>zzlp")));
+        QTest::newRow("markup, tag in a link in a heading")
+            << "<h2>x " + link.arg(tag.arg("help")) + " y</h2>" << inTag << bold
+            << "<h2>x " + link.arg(tag.arg("he<b>zz</b>lp")) + " y</h2>";
+    }
+    void pastingInsideALinkKeepsItAndItsMarks()
+    {
+        QFETCH(QString, body);
+        QFETCH(QString, caret);
+        QFETCH(QString, html);
+        QFETCH(QString, after);
+        CheckPasteAtCaret(body, caret, html, after);
+    }
+
+    // Pasted markup takes the look of where it lands: the page writes no computed colour, size or
+    // background onto it (in a quote, a heading, a header cell), also for a copy out of the page
+    // that holds the editor's plain look as inline style; a size the markup chose stays.
+    void pastedMarkupTakesTheLookOfWhereItLands_data()
+    {
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<QString>("caret");
+        QTest::addColumn<QString>("html");
+        QTest::addColumn<QString>("after");
+        const QString quote = QStringLiteral("<blockquote>a quoted line</blockquote>");
+        const QString inQuote = QStringLiteral("editor.querySelector('blockquote').firstChild, 6");
+        const QString marked = QStringLiteral("<b>zz</b> and <i>it</i>");
+        QTest::newRow("markup in a quote")
+            << quote << inQuote << marked << "<blockquote>a quot" + marked + "ed line</blockquote>";
+        QTest::newRow("markup in a heading") << "<h1>Big title</h1>"
+                                             << "editor.querySelector('h1').firstChild, 5" << marked
+                                             << "<h1>Big t" + marked + "itle</h1>";
+        QTest::newRow("paragraphs in a header cell")
+            << "<table><thead><tr><th>Head</th></tr></thead><tbody><tr><td>x</td></tr></tbody>"
+               "</table>"
+            << "editor.querySelector('th').firstChild, 2"
+            << "<p>zz</p><p>two</p>"
+            << "<table><thead><tr><th>Hezz<br>twoad</th></tr></thead><tbody><tr><td>x</td></tr>"
+               "</tbody></table>";
+        QTest::newRow("a size of its own in a quote")
+            << quote << inQuote << "<span style=\"font-size: 14pt;\">zz</span>"
+            << "<blockquote>a quot<span style=\"font-size: 14pt;\">zz</span>ed line</blockquote>";
+        QTest::newRow("a copy out of the page in a quote")
+            << quote << inQuote
+            << "<span style=\"color: rgb(26, 26, 26); font-family: &quot;Segoe UI&quot;, "
+               "&quot;Open "
+               "Sans&quot;, Arial, sans-serif; font-size: 15px; font-style: normal; font-weight: "
+               "400; background-color: rgb(255, 255, 255);\">zz</span>"
+            << "<blockquote>a quotzzed line</blockquote>";
+        // A pasted copy of a tag keeps its span there.
+        QTest::newRow("a copy of a tag in a heading")
+            << "<h1>Big title</h1>"
+            << "editor.querySelector('h1').firstChild, 5"
+            << "<span data-hash=\"tn\" data-colour=\"red\" id=\"tn\" data-tag=\"N\">zz</span> x"
+            << "<h1>Big t<span data-hash=\"tn\" data-colour=\"red\" id=\"tn\" "
+               "data-tag=\"N\">zz</span> "
+               "xitle</h1>";
+        // Inside a mark the page pastes by itself: the same holds there, and a copy's layout
+        // and font family are not its characters' look.
+        QTest::newRow("a copy's layout and font in a tag")
+            << "<p>x <span data-hash=\"tg\" data-colour=\"red\" id=\"tg\" "
+               "data-tag=\"T\">help</span> "
+               "y</p>"
+            << "editor.querySelector('[data-tag]').firstChild, 2"
+            << "<span style=\"display: inline !important; float: none; font-family: Calibri; "
+               "font-weight: 700;\">zz</span>"
+            << "<p>x <span data-hash=\"tg\" data-colour=\"red\" id=\"tg\" data-tag=\"T\">he<span "
+               "style=\"font-weight: 700;\">zz</span>lp</span> y</p>";
+    }
+    void pastedMarkupTakesTheLookOfWhereItLands() { pastingInsideALinkKeepsItAndItsMarks(); }
 
     void clickInAnnotationNamesInnermostSpan_data()
     {

@@ -228,6 +228,54 @@ private Q_SLOTS:
         QCOMPARE(F->InnerHtml(), after);
     }
 
+    // A table inserted at a caret next to a line break in a paragraph or heading (outside any
+    // inline element) splits the block there: the table never stands inside the block, the line
+    // break gives way to it, and a mark keeps its one span. One undo takes the table back, one
+    // redo brings it again, and the body loads back as it is.
+    void tableInsertedAtALineBreakSplitsTheBlock_data()
+    {
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<QString>("caret"); // the caret's node and offset, as script
+        QTest::addColumn<QString>("after");
+        const QString table = QStringLiteral(
+            "<table class=\"dm-striped\"><thead><tr><th>Column 1</th></tr></thead><tbody></tbody>"
+            "</table>");
+        const QString tag = QStringLiteral(
+            "<span data-hash=\"tg\" data-colour=\"red\" id=\"tg\" data-tag=\"T\">%1</span>");
+        QTest::newRow("heading, before the line break")
+            << "<h1>one " + tag.arg("two") + "<br>three</h1>"
+            << "editor.querySelector('h1'), 2"
+            << "<h1>one " + tag.arg("two") + "</h1>" + table + "<h1>three</h1>";
+        QTest::newRow("heading, end of the line's text")
+            << "<h2>one<br>three</h2>"
+            << "editor.querySelector('h2').firstChild, 3"
+            << "<h2>one</h2>" + table + "<h2>three</h2>";
+        QTest::newRow("heading, start of the next line")
+            << "<h3 id=\"h\">one<br>three</h3>"
+            << "editor.querySelector('h3').lastChild, 0"
+            << "<h3 id=\"h\">one</h3>" + table + "<h3>three</h3>";
+    }
+    void tableInsertedAtALineBreakSplitsTheBlock()
+    {
+        QFETCH(QString, body);
+        QFETCH(QString, caret);
+        QFETCH(QString, after);
+        QVERIFY(F->LoadBody(body));
+        F->FocusPage();
+        F->Js(QStringLiteral("editor.focus(); getSelection().collapse(%1)").arg(caret));
+        QVERIFY(F->JsText(QStringLiteral("String(getSelection().isCollapsed)")) == "true");
+        F->Click(QStringLiteral("#btn-table"));
+        F->Click(GridCell(0, 0));
+        QVERIFY(!ModalOpen(QStringLiteral("modal-table")));
+        QCOMPARE(F->InnerHtml(), after);
+        F->Key(Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(F->InnerHtml(), body);
+        F->Key(Qt::Key_Y, Qt::ControlModifier);
+        QCOMPARE(F->InnerHtml(), after);
+        QVERIFY(F->LoadBody(after));
+        QCOMPARE(F->CleanHtml(), after);
+    }
+
     void contextMenuOperations_data()
     {
         QTest::addColumn<QString>("cell");
