@@ -107,13 +107,56 @@ const char GlyphNames[] =
     "udieresis FC yacute FD thorn FE ydieresis FF dotlessi 131 Lslash 141 lslash 142 OE 152 "
     "oe 153 Scaron 160 scaron 161 Ydieresis 178 Zcaron 17D zcaron 17E florin 192 "
     "circumflex 2C6 caron 2C7 breve 2D8 dotaccent 2D9 ring 2DA ogonek 2DB tilde 2DC "
-    "hungarumlaut 2DD pi 3C0 endash 2013 emdash 2014 quoteleft 2018 quoteright 2019 "
+    "hungarumlaut 2DD endash 2013 emdash 2014 quoteleft 2018 quoteright 2019 "
     "quotesinglbase 201A quotedblleft 201C quotedblright 201D quotedblbase 201E dagger 2020 "
     "daggerdbl 2021 bullet 2022 ellipsis 2026 perthousand 2030 guilsinglleft 2039 "
-    "guilsinglright 203A fraction 2044 Euro 20AC trademark 2122 Omega 2126 partialdiff 2202 "
+    "guilsinglright 203A fraction 2044 Euro 20AC trademark 2122 partialdiff 2202 "
     "Delta 2206 product 220F summation 2211 radical 221A infinity 221E integral 222B "
     "approxequal 2248 notequal 2260 lessequal 2264 greaterequal 2265 lozenge 25CA ff FB00 "
-    "fi FB01 fl FB02 ffi FB03 ffl FB04 ";
+    "fi FB01 fl FB02 ffi FB03 ffl FB04 "
+    // The letters of Central and Eastern European languages.
+    "Amacron 100 amacron 101 Abreve 102 abreve 103 Aogonek 104 aogonek 105 Cacute 106 "
+    "cacute 107 Ccircumflex 108 ccircumflex 109 Cdotaccent 10A cdotaccent 10B Ccaron 10C "
+    "ccaron 10D Dcaron 10E dcaron 10F Dcroat 110 dcroat 111 Emacron 112 emacron 113 "
+    "Ebreve 114 ebreve 115 Edotaccent 116 edotaccent 117 Eogonek 118 eogonek 119 Ecaron 11A "
+    "ecaron 11B Gcircumflex 11C gcircumflex 11D Gbreve 11E gbreve 11F Gdotaccent 120 "
+    "gdotaccent 121 Gcommaaccent 122 gcommaaccent 123 Hcircumflex 124 hcircumflex 125 "
+    "Hbar 126 hbar 127 Itilde 128 itilde 129 Imacron 12A imacron 12B Ibreve 12C ibreve 12D "
+    "Iogonek 12E iogonek 12F Idotaccent 130 IJ 132 ij 133 Jcircumflex 134 jcircumflex 135 "
+    "Kcommaaccent 136 kcommaaccent 137 kgreenlandic 138 Lacute 139 lacute 13A "
+    "Lcommaaccent 13B lcommaaccent 13C Lcaron 13D lcaron 13E Ldot 13F ldot 140 Nacute 143 "
+    "nacute 144 Ncommaaccent 145 ncommaaccent 146 Ncaron 147 ncaron 148 napostrophe 149 "
+    "Eng 14A eng 14B Omacron 14C omacron 14D Obreve 14E obreve 14F Ohungarumlaut 150 "
+    "ohungarumlaut 151 Racute 154 racute 155 Rcommaaccent 156 rcommaaccent 157 Rcaron 158 "
+    "rcaron 159 Sacute 15A sacute 15B Scircumflex 15C scircumflex 15D Scedilla 15E "
+    "scedilla 15F Tcommaaccent 162 tcommaaccent 163 Tcaron 164 tcaron 165 Tbar 166 tbar 167 "
+    "Utilde 168 utilde 169 Umacron 16A umacron 16B Ubreve 16C ubreve 16D Uring 16E uring 16F "
+    "Uhungarumlaut 170 uhungarumlaut 171 Uogonek 172 uogonek 173 Wcircumflex 174 "
+    "wcircumflex 175 Ycircumflex 176 ycircumflex 177 Zacute 179 zacute 17A Zdotaccent 17B "
+    "zdotaccent 17C longs 17F Scommaaccent 218 scommaaccent 219 dotlessj 237 "
+    // Greek letters, as typesetters name them for a symbol font.
+    "Alpha 391 Beta 392 Gamma 393 Epsilon 395 Zeta 396 Eta 397 Theta 398 Iota 399 Kappa 39A "
+    "Lambda 39B Mu 39C Nu 39D Xi 39E Omicron 39F Pi 3A0 Rho 3A1 Sigma 3A3 Tau 3A4 "
+    "Upsilon 3A5 Phi 3A6 Chi 3A7 Psi 3A8 Omega 3A9 alpha 3B1 beta 3B2 gamma 3B3 delta 3B4 "
+    "epsilon 3B5 zeta 3B6 eta 3B7 theta 3B8 iota 3B9 kappa 3BA lambda 3BB nu 3BD xi 3BE "
+    "omicron 3BF pi 3C0 rho 3C1 sigma1 3C2 sigma 3C3 tau 3C4 upsilon 3C5 phi 3C6 chi 3C7 "
+    "psi 3C8 omega 3C9 theta1 3D1 Upsilon1 3D2 phi1 3D5 omega1 3D6 "
+    // Signs of mathematics, arrows and the like.
+    "figuredash 2012 quotereversed 201B onedotenleader 2024 twodotenleader 2025 minute 2032 "
+    "second 2033 exclamdbl 203C franc 20A3 lira 20A4 peseta 20A7 Ifraktur 2111 afii61352 2116 "
+    "weierstrass 2118 Rfraktur 211C Ohm 2126 estimated 212E aleph 2135 onethird 2153 "
+    "twothirds 2154 oneeighth 215B threeeighths 215C fiveeighths 215D seveneighths 215E "
+    "arrowleft 2190 arrowup 2191 arrowright 2192 arrowdown 2193 arrowboth 2194 "
+    "arrowupdn 2195 carriagereturn 21B5 arrowdblleft 21D0 arrowdblup 21D1 arrowdblright 21D2 "
+    "arrowdbldown 21D3 arrowdblboth 21D4 universal 2200 existential 2203 emptyset 2205 "
+    "gradient 2207 element 2208 notelement 2209 suchthat 220B asteriskmath 2217 "
+    "proportional 221D orthogonal 221F angle 2220 logicaland 2227 logicalor 2228 "
+    "intersection 2229 union 222A therefore 2234 similar 223C congruent 2245 "
+    "equivalence 2261 propersubset 2282 propersuperset 2283 notsubset 2284 reflexsubset 2286 "
+    "reflexsuperset 2287 circleplus 2295 circlemultiply 2297 perpendicular 22A5 dotmath 22C5 "
+    "integraltp 2320 integralbt 2321 angleleft 2329 angleright 232A spade 2660 club 2663 "
+    "heart 2665 diamond 2666 registerserif AE registersans AE copyrightserif A9 "
+    "copyrightsans A9 trademarkserif 2122 trademarksans 2122 ";
 
 // The hexadecimal number of AText, or -1 when it is not one.
 qint64 HexNumber(QByteArrayView AText)
@@ -186,8 +229,47 @@ enum class EEncoding
 {
     WinAnsi,
     Standard,
-    MacRoman
+    MacRoman,
+    Symbol // the symbol font's own: Greek letters, arrows and signs of mathematics
 };
+
+// The glyph names of the symbol font's own encoding, the codes 32 to 126 and then 160 to 255
+// ("-" where the code has no glyph, or one that is a piece of a tall bracket or an arrow).
+const char SymbolGlyphs[] =
+    "space exclam universal numbersign existential percent ampersand suchthat parenleft "
+    "parenright asteriskmath plus comma minus period slash zero one two three four five six "
+    "seven eight nine colon semicolon less equal greater question congruent Alpha Beta Chi "
+    "Delta Epsilon Phi Gamma Eta Iota theta1 Kappa Lambda Mu Nu Omicron Pi Theta Rho Sigma Tau "
+    "Upsilon sigma1 Omega Xi Psi Zeta bracketleft therefore bracketright perpendicular "
+    "underscore - alpha beta chi delta epsilon phi gamma eta iota phi1 kappa lambda mu nu "
+    "omicron pi theta rho sigma tau upsilon omega1 omega xi psi zeta braceleft bar braceright "
+    "similar "
+    "Euro Upsilon1 minute lessequal fraction infinity florin club diamond heart spade "
+    "arrowboth arrowleft arrowup arrowright arrowdown degree plusminus second greaterequal "
+    "multiply proportional partialdiff bullet divide notequal equivalence approxequal ellipsis "
+    "- - carriagereturn aleph Ifraktur Rfraktur weierstrass circlemultiply circleplus emptyset "
+    "intersection union propersuperset reflexsuperset notsubset propersubset reflexsubset "
+    "element notelement angle gradient registerserif copyrightserif trademarkserif product "
+    "radical dotmath logicalnot logicaland logicalor arrowdblboth arrowdblleft arrowdblup "
+    "arrowdblright arrowdbldown lozenge angleleft registersans copyrightsans trademarksans "
+    "summation - - - - - - - - - - - angleright integral integraltp - integralbt - - - - - - - "
+    "- - -";
+
+// Whether a font of this name is the standard symbol font (which a PDF may name without
+// giving its encoding): after a subset's tag, "Symbol" or "SymbolMT", maybe with its style.
+bool IsSymbolFont(QByteArrayView AName)
+{
+    const qsizetype plus = AName.indexOf('+');
+    if (plus == 6)
+        AName = AName.sliced(plus + 1);
+    for (qsizetype k = 0; k < AName.size(); ++k) {
+        if (AName[k] == ',' || AName[k] == '-') {
+            AName = AName.first(k);
+            break;
+        }
+    }
+    return AName == "Symbol" || AName == "SymbolMT";
+}
 
 // The character of a one-byte code in a standard encoding (0 for none; 0xFB01 and 0xFB02 for
 // the fi and fl ligatures, made letters by AppendNormal).
@@ -231,6 +313,8 @@ char16_t EncodedChar(EEncoding AEncoding, unsigned char ACode)
         return ACode >= 0xA1 ? standard[ACode - 0xA1] : 0;
     case EEncoding::MacRoman:
         return macRoman[ACode - 0x80];
+    case EEncoding::Symbol:
+        break; // read by glyph names
     }
     return 0;
 }
@@ -1269,6 +1353,20 @@ struct TFont
     }
     void SetEncoding(EEncoding AEncoding)
     {
+        if (AEncoding == EEncoding::Symbol) {
+            static const std::array<QString, 256> symbol = [] {
+                std::array<QString, 256> codes;
+                const QList<QByteArray> names = QByteArray(SymbolGlyphs).split(' ');
+                for (qsizetype k = 0; k < names.size(); ++k) {
+                    const int code = k < 95 ? int(k) + 0x20 : int(k) - 95 + 0xA0;
+                    if (code < 256 && names[k] != "-")
+                        codes[code] = GlyphText(names[k]);
+                }
+                return codes;
+            }();
+            Simple = symbol;
+            return;
+        }
         for (int c = 0; c < 256; ++c) {
             const char16_t ch = EncodedChar(AEncoding, uchar(c));
             Simple[c] = ch ? Normal(QStringView(&ch, 1)) : QString();
@@ -1350,8 +1448,10 @@ std::unique_ptr<TFont> LoadFont(TPDFFile& AFile, const TObj& ADict)
         return font;
     }
 
-    // A simple font: a standard encoding, changed by /Differences.
-    EEncoding base = EEncoding::WinAnsi;
+    // A simple font: a standard encoding, changed by /Differences. Without one named, the
+    // symbol font's codes are those of its own encoding.
+    EEncoding base = IsSymbolFont(AFile.Resolve(ADict.Get("BaseFont")).Bytes) ? EEncoding::Symbol
+                                                                              : EEncoding::WinAnsi;
     const TObj& encoding = AFile.Resolve(ADict.Get("Encoding"));
     if (!EncodingByName(encoding, base))
         EncodingByName(AFile.Resolve(encoding.Get("BaseEncoding")), base);

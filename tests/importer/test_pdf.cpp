@@ -219,6 +219,17 @@ private Q_SLOTS:
                                  Stream("", cmap2)}
             << QByteArray("<00010010> Tj 15.6 0 Td <0011> Tj 12 0 Td <00120102> Tj")
             << Paras({"Us t u\U0001F600"});
+        QTest::newRow("the symbol font in its own encoding")
+            << QByteArray("<< /Type /Font /Subtype /Type1 /BaseFont /Symbol >>")
+            << QList<QByteArray>{} << QByteArray("(a \\243 b \\256 p \\245 \\053) Tj")
+            << Paras({"α ≤ β → π ∞ +"});
+        QTest::newRow("a subset of the symbol font: differences over its own encoding")
+            << QByteArray("<< /Type /Font /Subtype /Type1 /BaseFont /QUUIXU+Symbol"
+                          " /Encoding << /Differences [97 /x] >> >>")
+            << QList<QByteArray>{} << QByteArray("(ab) Tj") << Paras({"xβ"});
+        QTest::newRow("another font whose name begins so")
+            << QByteArray("<< /Type /Font /Subtype /TrueType /BaseFont /Symbola >>")
+            << QList<QByteArray>{} << QByteArray("(ab) Tj") << Paras({"ab"});
         QTest::newRow("widths of the font place the words")
             << QByteArray("<< /Type /Font /Subtype /Type1 /BaseFont /Times-Bold /FirstChar 65"
                           " /LastChar 78 /Widths [722 0 0 0 667 0 0 0 0 0 0 0 944 722] >>")
@@ -452,6 +463,16 @@ private Q_SLOTS:
                    "€12,400 — was naïve.Kerning and spacing<br>Hex text<br>Set with the double "
                    "quote operator",
                    "Page 1 of 1"});
+        const QString angles = Paras(
+            {"ANGLES(1) User Commands ANGLES(1)", "NAME<br>angles - convert between units of angle",
+             "DESCRIPTION<br>Reads an angle α in degrees (0° ≤ α &lt; 360°) and writes it in "
+             "radians, α → α×π/180; ∞ or NaN is refused.%1A set is read as x ∈ A ∩ B ∪ C, and "
+             "∀ x ∃ y with y ≈ x ± 0.5. Arrows ← ↑ ↓ ↔ ⇒ mark the direction; Ω<br>and ∆ name "
+             "the ranges; the suits ♣ ♠ ♥ ♦ name the quadrants.",
+             "angles 0.3 March 2024 1"});
+        QTest::newRow("signs named in the differences") << "angles-groff.pdf" << angles.arg("<br>");
+        QTest::newRow("signs in the symbol font's own encoding")
+            << "angles-ps2pdf.pdf" << angles.arg(" A<br>").replace("A<br>A set", "A<br>set");
         QTest::newRow("report, uncompressed") << "report-uncompressed.pdf" << report;
         QTest::newRow("report, compressed") << "report-compressed.pdf" << report;
     }

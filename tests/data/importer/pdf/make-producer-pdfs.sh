@@ -17,3 +17,8 @@ ps2pdf -dCompressPages=false "$work/tally.ps" tally-uncompressed.pdf
 touch -d "2026-12-11 10:41:09" "$work/news.txt"
 (cd "$work" && enscript -q -o news.ps news.txt)
 ps2pdf "$work/news.ps" news-enscript.pdf
+# Greek letters, arrows and signs of mathematics: named in the encoding's differences by the
+# typesetter's own PDF output, and in the symbol font's own encoding by the converter.
+groff -man -Tpdf sources/angles.1 >angles-groff.pdf
+groff -man -Tps sources/angles.1 >"$work/angles.ps"
+ps2pdf "$work/angles.ps" angles-ps2pdf.pdf
