@@ -105,10 +105,16 @@ private:
     bool FHasTable = false;
 };
 
-// The code page of a font's character set; 0 where the document's code page applies.
+// The code page of a font's character set; 0 where the document's code page applies (the
+// default set 1, and sets without a code page of their own). The Western set 0 is code page
+// 1252 in a document of any code page, as word processors read it.
 int CharsetCodePage(int ACharset)
 {
     switch (ACharset) {
+    case 0:
+        return 1252;
+    case 77:
+        return 10000;
     case 128:
         return 932;
     case 129:
@@ -121,6 +127,8 @@ int CharsetCodePage(int ACharset)
         return 1253;
     case 162:
         return 1254;
+    case 163:
+        return 1258;
     case 177:
         return 1255;
     case 178:

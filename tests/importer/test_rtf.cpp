@@ -123,10 +123,17 @@ private Q_SLOTS:
                    "{\\f3\\fcharset136 T;}{\\f4\\fcharset129 K;}}{\\f1 \\'82\\'a0}{\\f2 \\'d6\\'d0}"
                    "{\\f3 \\'a4\\'a4}{\\f4 \\'c7\\'d1}}")
             << Paras({"あ中中한"});
-        QTest::newRow("a font of the document's character set uses its code page")
-            << QByteArray(
-                   "{\\rtf1\\ansi\\ansicpg1251{\\fonttbl{\\f0\\fcharset0 Arial;}}\\f0 \\'e4\\'e0}")
-            << Paras({"да"});
+        // Set 0 is the Western code page whatever the document's is (as a word processor of
+        // the system reads the file); the default set 1, or none, is the document's.
+        QTest::newRow("a font of the Western or the default character set")
+            << QByteArray("{\\rtf1\\ansi\\ansicpg1251{\\fonttbl{\\f0\\fcharset0 Arial;}"
+                          "{\\f1\\fcharset1 Arial;}{\\f2 Arial;}}\\f0 caf\\'e9 \\f1 \\'e4\\'e0 "
+                          "\\f2 \\'e4\\'e0}")
+            << Paras({"café да да"});
+        QTest::newRow("Macintosh and Vietnamese character sets")
+            << QByteArray("{\\rtf1\\ansi\\ansicpg1251{\\fonttbl{\\f0\\fcharset77 M;}"
+                          "{\\f1\\fcharset163 V;}}{\\f0 caf\\'8e}{\\f1  \\'d5}}")
+            << Paras({"café Ơ"});
         QTest::newRow("Macintosh and PC code pages")
             << QByteArray("{\\rtf1\\mac caf\\'8e}{\\rtf1\\pc \\'82t\\'82}{\\rtf1\\pca \\'d5}")
             << Paras({"caféétéı"});
