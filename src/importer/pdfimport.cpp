@@ -4,8 +4,8 @@
 // plainly or compressed with the Flate filter, run through a small interpreter of the text
 // operators that follows where every string is placed. Strings on one baseline make one line, a
 // gap between them a blank, and a step between lines that is larger than the page's usual line
-// spacing a new paragraph. Characters come from the font's ToUnicode map, or else from its
-// encoding and /Differences.
+// spacing a new paragraph; an accent drawn over a letter joins it. Characters come from the
+// font's ToUnicode map, or else from its encoding and /Differences.
 #include "importer.h"
 #include "importer_p.h"
 
@@ -1544,6 +1544,78 @@ bool IsBlankText(const QString& S)
     return std::all_of(S.begin(), S.end(), [](QChar c) { return c == u' '; });
 }
 
+// The combining form of an accent that a font has as a glyph of its own; 0 for another
+// character.
+char16_t CombiningAccent(QChar AChar)
+{
+    switch (AChar.unicode()) {
+    case 0x0060:
+        return 0x0300; // grave
+    case 0x00B4:
+        return 0x0301; // acute
+    case 0x02C6:
+        return 0x0302; // circumflex
+    case 0x02DC:
+        return 0x0303; // tilde
+    case 0x00AF:
+        return 0x0304; // macron
+    case 0x02D8:
+        return 0x0306; // breve
+    case 0x02D9:
+        return 0x0307; // dot
+    case 0x00A8:
+        return 0x0308; // dieresis
+    case 0x02DA:
+        return 0x030A; // ring
+    case 0x02DD:
+        return 0x030B; // double acute
+    case 0x02C7:
+        return 0x030C; // caron
+    case 0x00B8:
+        return 0x0327; // cedilla
+    case 0x02DB:
+        return 0x0328; // ogonek
+    default:
+        return 0;
+    }
+}
+
+// ALine's last letter with the accent AAccent, composed where Unicode has the letter so.
+void AddAccent(QString& ALine, char16_t AAccent)
+{
+    qsizetype base = ALine.size() - 1;
+    while (base > 0 && ALine[base].isMark())
+        --base;
+    const QString letter =
+        (ALine.sliced(base) + QChar(AAccent)).normalized(QString::NormalizationForm_C);
+    ALine.truncate(base);
+    ALine.append(letter);
+}
+
+// A typesetter makes a letter its font lacks of the letter and an accent drawn over it, one
+// of them moved back over the other: APiece, drawn back over the end of ALine, joins it so
+// when one of the two is an accent and the other a letter. False when it is not so.
+bool JoinAccent(QString& ALine, const QString& APiece)
+{
+    if (ALine.isEmpty() || APiece.isEmpty())
+        return false;
+    const QChar last = ALine.back();
+    if (const char16_t accent = CombiningAccent(APiece[0]); accent && last.isLetter()) {
+        AddAccent(ALine, accent);
+        ALine.append(QStringView(APiece).sliced(1));
+        return true;
+    }
+    if (const char16_t accent = CombiningAccent(last);
+        accent && APiece[0].isLetter() && !APiece[0].isSurrogate()) {
+        ALine.chop(1);
+        ALine.append(APiece[0]);
+        AddAccent(ALine, accent);
+        ALine.append(QStringView(APiece).sliced(1));
+        return true;
+    }
+    return false;
+}
+
 void TLayout::Add(const QString& AText, double AStartX, double AStartY, double AEndX, double AEndY,
                   double AUx, double AUy, double ASize)
 {
@@ -1564,6 +1636,11 @@ void TLayout::Add(const QString& AText, double AStartX, double AStartY, double A
         if (l.Ux * AUx + l.Uy * AUy > 0.99 && std::fabs(cross - l.Cross) <= 0.5 * size) {
             // The same line: a blank where the page leaves a gap, or where the text jumps back.
             const double gap = along - l.End;
+            if (gap < -0.1 * size && gap > -size && JoinAccent(l.Text, AText)) {
+                l.End = std::max(l.End, end);
+                l.Size = size;
+                return;
+            }
             const bool apart = gap > 0.15 * size || gap < -size;
             if ((blank || (apart && !AText.startsWith(u' '))) && !l.Text.endsWith(u' '))
                 l.Text.append(u' ');
@@ -1755,6 +1832,7 @@ void TInterpreter::Show(const QByteArray& ABytes)
     const double apart = 0.15 * std::fabs(FState.Size);
     QString text;
     double tx = 0, from = 0, visibleEnd = 0;
+    double reach = -HUGE_VAL; // the furthest end of a glyph shown so far
     auto flush = [&] {
         double px, py, ex, ey;
         m.Map(from, FState.Rise, px, py);
@@ -1774,12 +1852,17 @@ void TInterpreter::Show(const QByteArray& ABytes)
         if (!font.TwoByte && code == 32)
             spacing += FState.WordSpace;
         spacing *= FState.HScale;
-        // A blank that the spacing makes narrower than a blank's gap separates nothing.
-        if (text.size() == before + 1 && text.back() == u' ' && glyph + spacing < apart)
+        // A blank that the spacing makes narrower than a blank's gap separates nothing; nor
+        // does one that the spacing before it moved back over the glyphs shown.
+        if (text.size() == before + 1 && text.back() == u' ' &&
+            tx + glyph + spacing - std::max(tx, reach) < apart)
             text.chop(1);
         visibleEnd = tx + glyph;
+        reach = std::max(reach, visibleEnd);
         tx = visibleEnd + spacing;
-        if (spacing > apart && k + step < n) {
+        // A piece also ends where the spacing moves back, so that the layout sees a glyph
+        // drawn over the one before it.
+        if ((spacing > apart || spacing < -apart) && k + step < n) {
             flush();
             from = tx;
         }

@@ -114,6 +114,19 @@ private Q_SLOTS:
             << QByteArray("q 0.1 0 0 0.1 0 0 cm BT /F1 100 Tf 720 7000 Td (a) Tj 50 0 Td (b) Tj "
                           "ET Q")
             << Paras({"ab"});
+        // An accent drawn back over the letter before it, or a letter over the accent before
+        // it, as typesetters make the letters their fonts lack.
+        QTest::newRow("an accent drawn over the letter before it")
+            << QByteArray("BT /F1 10 Tf [(cafe) 300 (\\264)] TJ -4 Tc (S\\270i) Tj ET")
+            << Paras({"caféŞi"});
+        QTest::newRow("a letter drawn over the accent before it")
+            << QByteArray("BT /F1 10 Tf [(caf) -50 (\\264) 400 (e) -50 (s)] TJ ET")
+            << Paras({"cafés"});
+        QTest::newRow("a blank after an accent drawn back over its letter")
+            << QByteArray("BT /F1 10 Tf -4 Tc 3 Tw (s\\270 li) Tj ET") << Paras({"şli"});
+        QTest::newRow("accents that are not drawn over a letter")
+            << QByteArray("BT /F1 10 Tf (it\\264s \\250) Tj [(1) 300 (\\264) (x) 400 (y)] TJ ET")
+            << Paras({"it´s ¨1´xy"});
         QTest::newRow("blanks that place text are one")
             << QByteArray("BT /F1 10 Tf (LS\\(1\\)      User Commands      LS\\(1\\)) Tj ET")
             << Paras({"LS(1) User Commands LS(1)"});
@@ -473,6 +486,14 @@ private Q_SLOTS:
         QTest::newRow("signs named in the differences") << "angles-groff.pdf" << angles.arg("<br>");
         QTest::newRow("signs in the symbol font's own encoding")
             << "angles-ps2pdf.pdf" << angles.arg(" A<br>").replace("A<br>A set", "A<br>set");
+        const QString accents = Paras(
+            {"ACCENTS(1) User Commands ACCENTS(1)",
+             "NAME<br>accents - letters that a font lacks, drawn as a letter and an accent",
+             "DESCRIPTION<br>The offices in Kraków, Gdańsk and Şişli; Ćwikła and Gündoğdu wrote "
+             "the first version, and the źródło of<br>the second is theirs too.",
+             "accents 0.1 March 2024 1"});
+        QTest::newRow("accents drawn over letters") << "accents-groff.pdf" << accents;
+        QTest::newRow("accents drawn over letters, converted") << "accents-ps2pdf.pdf" << accents;
         QTest::newRow("report, uncompressed") << "report-uncompressed.pdf" << report;
         QTest::newRow("report, compressed") << "report-compressed.pdf" << report;
     }

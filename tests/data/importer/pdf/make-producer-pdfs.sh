@@ -22,3 +22,8 @@ ps2pdf "$work/news.ps" news-enscript.pdf
 groff -man -Tpdf sources/angles.1 >angles-groff.pdf
 groff -man -Tps sources/angles.1 >"$work/angles.ps"
 ps2pdf "$work/angles.ps" angles-ps2pdf.pdf
+# Letters the fonts lack, drawn by the typesetter as a letter and an accent over it (the input
+# is UTF-8, read through its preprocessor).
+groff -k -man -Tpdf sources/accents.1 >accents-groff.pdf
+groff -k -man -Tps sources/accents.1 >"$work/accents.ps"
+ps2pdf "$work/accents.ps" accents-ps2pdf.pdf
