@@ -1354,17 +1354,8 @@ struct TFont
     void SetEncoding(EEncoding AEncoding)
     {
         if (AEncoding == EEncoding::Symbol) {
-            static const std::array<QString, 256> symbol = [] {
-                std::array<QString, 256> codes;
-                const QList<QByteArray> names = QByteArray(SymbolGlyphs).split(' ');
-                for (qsizetype k = 0; k < names.size(); ++k) {
-                    const int code = k < 95 ? int(k) + 0x20 : int(k) - 95 + 0xA0;
-                    if (code < 256 && names[k] != "-")
-                        codes[code] = GlyphText(names[k]);
-                }
-                return codes;
-            }();
-            Simple = symbol;
+            for (int c = 0; c < 256; ++c)
+                Simple[c] = SymbolFontChar(uchar(c));
             return;
         }
         for (int c = 0; c < 256; ++c) {
@@ -2054,6 +2045,21 @@ void RunPage(TPDFFile& AFile, TInterpreter& AInterpreter, const TObj& APage, con
 } // namespace
 
 namespace importer {
+
+QString SymbolFontChar(unsigned char ACode)
+{
+    static const std::array<QString, 256> codes = [] {
+        std::array<QString, 256> c;
+        const QList<QByteArray> names = QByteArray(SymbolGlyphs).split(' ');
+        for (qsizetype k = 0; k < names.size(); ++k) {
+            const int code = k < 95 ? int(k) + 0x20 : int(k) - 95 + 0xA0;
+            if (code < 256 && names[k] != "-")
+                c[code] = GlyphText(names[k]);
+        }
+        return c;
+    }();
+    return codes[ACode];
+}
 
 QString ReadQuoted(const QByteArray& ARaw, qsizetype& APos)
 {

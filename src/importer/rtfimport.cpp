@@ -1,6 +1,7 @@
 // RTF import: one scan over the file with the group state (skipping, hidden and deleted runs,
 // Unicode fallback count, font) saved and restored with the groups; characters written as
-// code-page bytes or Unicode escapes are decoded through the code page of the font in use.
+// code-page bytes or Unicode escapes are decoded through the code page of the font in use (the
+// symbol font's codes as its Greek letters, arrows and signs).
 // Footnotes are read into paragraphs of their own, written after the paragraph that holds
 // their mark; an automatic mark shows its note's number in both places. The text of a shape
 // or frame (and that of a WordArt shape) is read into paragraphs where it stands.
@@ -10,6 +11,7 @@
 #include <QStringDecoder>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -336,6 +338,7 @@ struct TGroupState
     bool Hidden = false;
     bool Deleted = false;
     bool FontTable = false; // inside the font table: \f and \fcharset define a font
+    bool FontName = false;  // in a font's entry, where its name is written
     int UC = 1;
     int Font = -1; // -1: the default font
 };
@@ -384,9 +387,15 @@ public:
                         FPropertyName.append(QChar(c));
                     continue;
                 }
+                if (FState.FontName) {
+                    FontNameChar(c);
+                    continue;
+                }
                 if (!Shown() || c < 0x20)
                     continue;
-                if (IsBytes && (c >= 0x80 || Page().IsMultiByte()))
+                if (c < 0x100 && InSymbolFont())
+                    AddSymbol(static_cast<unsigned char>(c));
+                else if (IsBytes && (c >= 0x80 || Page().IsMultiByte()))
                     AddByte(static_cast<unsigned char>(c));
                 else
                     AddChar(c);
@@ -428,6 +437,37 @@ private:
 
     // Whether characters read now are text of the document.
     bool Shown() const { return !FState.Dest && !FState.Hidden && !FState.Deleted; }
+
+    // Whether the font in use is the standard symbol font, whose codes stand for Greek
+    // letters, arrows, signs of mathematics and the bullet of a list.
+    bool InSymbolFont() const
+    {
+        return !FSymbolFonts.empty() &&
+               FSymbolFonts.count(FState.Font < 0 ? FDefaultFont : FState.Font) != 0;
+    }
+
+    void AddSymbol(unsigned char ACode)
+    {
+        FlushSurrogate();
+        Line().append(SymbolFontChar(ACode));
+    }
+
+    // A character of the name of the font being defined; the name ends at ";".
+    void FontNameChar(char16_t AChar)
+    {
+        if (FTableFont < 0 || FFontNameDone)
+            return;
+        if (AChar == u';') {
+            FFontNameDone = true;
+            const QString name = FFontName.trimmed();
+            if (name.compare(u"Symbol", Qt::CaseInsensitive) == 0)
+                FSymbolFonts.insert(FTableFont);
+            else
+                FSymbolFonts.erase(FTableFont);
+        } else if (FFontName.size() < 64) {
+            FFontName.append(QChar(AChar));
+        }
+    }
 
     // The line being read: a footnote's or the body's. The text of a shape starts a line of
     // its own with its first character, so that a shape without text breaks no line.
@@ -539,6 +579,10 @@ private:
             if (hi >= 0 && lo >= 0) {
                 if (FSkip > 0)
                     --FSkip;
+                else if (FState.FontName)
+                    FontNameChar(char16_t(hi * 16 + lo));
+                else if (Shown() && hi * 16 + lo >= 0x20 && InSymbolFont())
+                    AddSymbol(static_cast<unsigned char>(hi * 16 + lo));
                 else if (Shown() && hi * 16 + lo >= 0x20)
                     AddByte(static_cast<unsigned char>(hi * 16 + lo));
             }
@@ -593,6 +637,7 @@ private:
         // result, a footnote and a shape is read from such a group.
         if (FStarred) {
             FStarred = false;
+            FState.FontName = false; // a font's other names and properties
             if (!info || (info->Kind != EWord::wFieldResult && info->Kind != EWord::wFootnote &&
                           info->Kind != EWord::wShape && info->Kind != EWord::wShapeText))
                 FState.Dest = true;
@@ -746,7 +791,12 @@ private:
         case EWord::wUnicode:
             if (AHasParam) {
                 const qint64 value = AParam < 0 ? AParam + 65536 : AParam;
-                if (Shown() && value >= 0x20 && value <= 0xFFFF)
+                // In the symbol font a code is written as its own value, or as the private
+                // character F000 above it.
+                const qint64 code = value >= 0xF020 && value <= 0xF0FF ? value - 0xF000 : value;
+                if (Shown() && code >= 0x20 && code <= 0xFF && InSymbolFont())
+                    AddSymbol(static_cast<unsigned char>(code));
+                else if (Shown() && value >= 0x20 && value <= 0xFFFF)
                     AddChar(char32_t(value));
                 FSkip = FState.UC;
             }
@@ -762,10 +812,14 @@ private:
         case EWord::wFont:
             if (!AHasParam)
                 break;
-            if (FState.FontTable)
+            if (FState.FontTable) {
                 FTableFont = param;
-            else
+                FState.FontName = true;
+                FFontName.truncate(0);
+                FFontNameDone = false;
+            } else {
                 FState.Font = param;
+            }
             break;
         case EWord::wFontCharset:
             if (AHasParam && FState.FontTable && FTableFont >= 0)
@@ -838,6 +892,9 @@ private:
     int FDefaultFont = 0;
     int FTableFont = -1;
     std::map<int, int> FFontCharsets;
+    std::set<int> FSymbolFonts; // the fonts named "Symbol"
+    QString FFontName;          // the name of the font being defined, so far
+    bool FFontNameDone = false;
     std::map<int, std::unique_ptr<TCodePage>> FPages;
     TCodePage* FPage = nullptr;
     int FPageCodePage = -1;

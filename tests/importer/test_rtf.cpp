@@ -134,6 +134,16 @@ private Q_SLOTS:
             << QByteArray("{\\rtf1\\ansi\\ansicpg1251{\\fonttbl{\\f0\\fcharset77 M;}"
                           "{\\f1\\fcharset163 V;}}{\\f0 caf\\'8e}{\\f1  \\'d5}}")
             << Paras({"café Ơ"});
+        // A font named Symbol: its codes are the symbol font's Greek letters, arrows and
+        // signs, written as bytes, as Unicode escapes of their value or as the private
+        // characters above F000; the marks of a word processor's bullet list among them.
+        QTest::newRow("the symbol font")
+            << QByteArray("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fcharset0 Times;}"
+                          "{\\f3\\fbidi\\froman\\fcharset2\\fprq2{\\*\\panose 05050102010706020507}"
+                          "Symbol;}{\\f4{\\*\\falt Symbol}Symbola;}}"
+                          "{\\listtext\\pard\\plain\\f3 \\'b7\\tab}a\\'e9\\par"
+                          "{\\f3 a\\'ae\\u206\\'ce \\u-3913 ?\\u61623 ?}\\f4 ab\\'b7\\f0 a\\u206?}")
+            << Paras({"•\taé", "α→∈ ••ab·aÎ"});
         QTest::newRow("Macintosh and PC code pages")
             << QByteArray("{\\rtf1\\mac caf\\'8e}{\\rtf1\\pc \\'82t\\'82}{\\rtf1\\pca \\'d5}")
             << Paras({"caféétéı"});
@@ -383,11 +393,17 @@ private Q_SLOTS:
     }
 
     // Footnotes and endnotes saved as RTF by a word processor (from writer-footnotes.fodt, with
-    // a Fontwork shape) and by a document converter (from pandoc-footnotes.md).
+    // a Fontwork shape) and by a document converter (from pandoc-footnotes.md); text in the
+    // symbol font saved by the word processor ("libreoffice --headless --convert-to rtf
+    // writer-symbol.fodt").
     void producedFootnotes_data()
     {
         QTest::addColumn<QString>("file");
         QTest::addColumn<QString>("html");
+        QTest::newRow("word processor, symbol font")
+            << "rtf/writer-symbol.rtf"
+            << Paras({"The angle α is at most 30° and β at least π/2.",
+                      "Every x ∈ A holds ≥ 0 (Ω ohm)."});
         QTest::newRow("word processor")
             << "rtf/writer-footnotes.rtf"
             << Paras({"This sentence has a footnote1 then goes on.", "1\tFirst footnote.",
