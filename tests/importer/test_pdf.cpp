@@ -243,6 +243,20 @@ private Q_SLOTS:
         QTest::newRow("another font whose name begins so")
             << QByteArray("<< /Type /Font /Subtype /TrueType /BaseFont /Symbola >>")
             << QList<QByteArray>{} << QByteArray("(ab) Tj") << Paras({"ab"});
+        // The standard fonts (and fonts made to their measure) may come without widths: the
+        // standard font's widths place the words.
+        QTest::newRow("a standard font without widths")
+            << QByteArray("<< /Type /Font /Subtype /Type1 /BaseFont /Times-Roman >>")
+            << QList<QByteArray>{} << QByteArray("(list) Tj 15.6 0 Td (WM) Tj 20.1 0 Td (ok) Tj")
+            << Paras({"list WMok"});
+        QTest::newRow("a font of the standard measure, bold, without widths")
+            << QByteArray("<< /Type /Font /Subtype /TrueType /BaseFont /ABCDEF+Arial,Bold >>")
+            << QList<QByteArray>{} << QByteArray("(list) Tj 17.6 0 Td (WM) Tj 19.5 0 Td (ok) Tj")
+            << Paras({"list WMok"});
+        QTest::newRow("a standard font's minus sign is as wide as its plus sign")
+            << QByteArray("<< /Type /Font /Subtype /Type1 /BaseFont /Times-Bold /Encoding"
+                          " << /BaseEncoding /WinAnsiEncoding /Differences [173 /minus] >> >>")
+            << QList<QByteArray>{} << QByteArray("(\\255a) Tj 11.75 0 Td (,) Tj") << Paras({"-a,"});
         QTest::newRow("widths of the font place the words")
             << QByteArray("<< /Type /Font /Subtype /Type1 /BaseFont /Times-Bold /FirstChar 65"
                           " /LastChar 78 /Widths [722 0 0 0 667 0 0 0 0 0 0 0 944 722] >>")
@@ -456,6 +470,8 @@ private Q_SLOTS:
              "AUTHOR<br>Written by A. Writer.", "tally 1.2 March 2024 1"});
         QTest::newRow("manual page, compressed") << "tally-ps2pdf.pdf" << manual;
         QTest::newRow("manual page, uncompressed") << "tally-uncompressed.pdf" << manual;
+        QTest::newRow("manual page, rewritten without the fonts' widths")
+            << "tally-rewritten.pdf" << manual;
         QTest::newRow("word processor")
             << "minutes-writer.pdf"
             << Paras({"Minutes of the café meeting",

@@ -27,3 +27,7 @@ ps2pdf "$work/angles.ps" angles-ps2pdf.pdf
 groff -k -man -Tpdf sources/accents.1 >accents-groff.pdf
 groff -k -man -Tps sources/accents.1 >"$work/accents.ps"
 ps2pdf "$work/accents.ps" accents-ps2pdf.pdf
+# The typesetter's own PDF output written again by the converter, which leaves the standard
+# fonts without their widths.
+groff -man -Tpdf sources/tally.1 >"$work/tally.pdf"
+gs -q -dNOPAUSE -dBATCH -sDEVICE=pdfwrite -sOutputFile=tally-rewritten.pdf "$work/tally.pdf"
