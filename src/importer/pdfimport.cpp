@@ -5,7 +5,8 @@
 // operators that follows where every string is placed. Strings on one baseline make one line, a
 // gap between them a blank, and a step between lines that is larger than the page's usual line
 // spacing a new paragraph; an accent drawn over a letter joins it. Characters come from the
-// font's ToUnicode map, or else from its encoding and /Differences.
+// font's ToUnicode map, or else from its encoding and /Differences, except where marked
+// content gives the text its glyphs stand for.
 #include "importer.h"
 #include "importer_p.h"
 
@@ -1885,6 +1886,32 @@ struct TGState
     double Size = 0, CharSpace = 0, WordSpace = 0, HScale = 1, Leading = 0, Rise = 0;
 };
 
+// A text string of the file (not one a page shows): UTF-16 after its byte-order mark, UTF-8
+// after its mark, or else the document encoding (Latin 1 but for the codes 128 to 160).
+QString TextString(const QByteArray& ABytes)
+{
+    if (ABytes.startsWith("\xfe\xff")) {
+        QString s;
+        for (qsizetype k = 2; k + 1 < ABytes.size(); k += 2)
+            s.append(QChar(char16_t(uchar(ABytes[k]) << 8 | uchar(ABytes[k + 1]))));
+        return s;
+    }
+    if (ABytes.startsWith("\xef\xbb\xbf"))
+        return QString::fromUtf8(ABytes.sliced(3));
+    static const char16_t high[33] = {
+        0x2022, 0x2020, 0x2021, 0x2026, 0x2014, 0x2013, 0x0192, 0x2044, 0x2039, 0x203A, 0x2212,
+        0x2030, 0x201E, 0x201C, 0x201D, 0x2018, 0x2019, 0x201A, 0x2122, 0xFB01, 0xFB02, 0x0141,
+        0x0152, 0x0160, 0x0178, 0x017D, 0x0131, 0x0142, 0x0153, 0x0161, 0x017E, 0,      0x20AC};
+    QString s;
+    for (const char b : ABytes) {
+        const uchar c = uchar(b);
+        const char16_t u = c >= 0x80 && c <= 0xA0 ? high[c - 0x80] : char16_t(c);
+        if (u != 0)
+            s.append(QChar(u));
+    }
+    return s;
+}
+
 // Runs content streams, passing what their text operators show to a layout.
 class TInterpreter
 {
@@ -1913,6 +1940,9 @@ private:
              int ADepth);
     void DrawForm(const TObj* AResources, const QByteArray& AName, int ADepth);
     const TObj& Resolve(const TObj* AObj) { return FFile ? FFile->Resolve(AObj) : NullObj; }
+    // Marked content begins (BMC, BDC, with its properties or none) and ends (EMC).
+    void BeginMark(const TObj* AResources, const TObj* AProperties);
+    void EndMark();
 
     TPDFFile* FFile;
     TLayout& FLayout;
@@ -1922,10 +1952,50 @@ private:
     bool FInText = false;
     std::vector<TObj> FOps; // the operands of the page's streams
     std::unordered_map<const TObj*, std::unique_ptr<TFont>> FFonts;
+    // Marked content open, and the text that stands for what the outermost one with such a
+    // text shows (its glyphs a fallback, a ligature, a cluster): the glyphs shown there give
+    // only its place, from the start of the first to the end of the last.
+    size_t FMarks = 0;
+    size_t FActualMark = 0; // the number of marks open when it began; 0 when there is none
+    QString FActualText;
+    bool FActualPlaced = false;
+    double FActualStartX = 0, FActualStartY = 0, FActualEndX = 0, FActualEndY = 0;
+    double FActualUx = 1, FActualUy = 0, FActualSize = 0;
 };
+
+void TInterpreter::BeginMark(const TObj* AResources, const TObj* AProperties)
+{
+    ++FMarks;
+    if (FActualMark != 0 || !AProperties)
+        return;
+    const TObj* props = AProperties;
+    if (props->Kind == TObj::Name && AResources)
+        props = &Resolve(Resolve(AResources->Get("Properties")).Get(props->Bytes));
+    const TObj* text = props->Get("ActualText");
+    const TObj& actual = FFile ? Resolve(text) : text ? *text : NullObj;
+    if (actual.Kind != TObj::String)
+        return;
+    FActualMark = FMarks;
+    FActualText = TextString(actual.Bytes);
+    FActualPlaced = false;
+}
+
+void TInterpreter::EndMark()
+{
+    if (FMarks == 0)
+        return;
+    if (FMarks-- != FActualMark)
+        return;
+    FActualMark = 0;
+    if (FActualPlaced)
+        FLayout.Add(Normal(FActualText), FActualStartX, FActualStartY, FActualEndX, FActualEndY,
+                    FActualUx, FActualUy, FActualSize);
+}
 
 void TInterpreter::BeginPage()
 {
+    while (FMarks > 0) // marked content the page before left open
+        EndMark();
     FState = TGState();
     FSaved.clear();
     FTextMatrix = FLineMatrix = TMatrix();
@@ -1965,13 +2035,30 @@ void TInterpreter::Show(const QByteArray& ABytes)
     QString text;
     double tx = 0, from = 0, visibleEnd = 0;
     double reach = -HUGE_VAL; // the furthest end of a glyph shown so far
+    const bool actual = FActualMark != 0;
     auto flush = [&] {
         double px, py, ex, ey;
         m.Map(from, FState.Rise, px, py);
         m.Map(visibleEnd, FState.Rise, ex, ey);
-        FLayout.Add(text, px, py, ex, ey, ux, uy, size);
+        if (actual) {
+            // Marked content with a text of its own: the glyphs only place it.
+            if (!FActualPlaced) {
+                FActualStartX = px;
+                FActualStartY = py;
+                FActualUx = ux;
+                FActualUy = uy;
+                FActualPlaced = true;
+            }
+            FActualEndX = ex;
+            FActualEndY = ey;
+            FActualSize = std::max(FActualSize, size);
+        } else {
+            FLayout.Add(text, px, py, ex, ey, ux, uy, size);
+        }
         text.clear();
     };
+    if (actual && !FActualPlaced)
+        FActualSize = 0;
     const unsigned char* b = reinterpret_cast<const unsigned char*>(ABytes.constData());
     const qsizetype n = ABytes.size();
     const qsizetype step = font.TwoByte ? 2 : 1;
@@ -1994,7 +2081,7 @@ void TInterpreter::Show(const QByteArray& ABytes)
         tx = visibleEnd + spacing;
         // A piece also ends where the spacing moves back, so that the layout sees a glyph
         // drawn over the one before it.
-        if ((spacing > apart || spacing < -apart) && k + step < n) {
+        if (!actual && (spacing > apart || spacing < -apart) && k + step < n) {
             flush();
             from = tx;
         }
@@ -2031,7 +2118,10 @@ void TInterpreter::DrawForm(const TObj* AResources, const QByteArray& AName, int
     const size_t depth = FSaved.size();
     FState.Ctm = m * FState.Ctm;
     std::vector<TObj> ops;
+    const size_t marks = FMarks;
     Run(data, own.Kind == TObj::Dict ? &own : AResources, ops, ADepth + 1);
+    while (FMarks > marks) // marked content a form leaves open ends with it
+        EndMark();
     FSaved.resize(std::min(FSaved.size(), depth));
     FState = saved;
     FTextMatrix = textMatrix;
@@ -2129,6 +2219,12 @@ void TInterpreter::Run(const QByteArray& AContent, const TObj* AResources, std::
                 DrawForm(AResources, ops.back().Bytes, ADepth);
         } else if (op == "ID") {
             L.SkipInlineImage();
+        } else if (op == "BMC") {
+            BeginMark(AResources, nullptr);
+        } else if (op == "BDC") {
+            BeginMark(AResources, have >= 2 ? &ops.back() : nullptr);
+        } else if (op == "EMC") {
+            EndMark();
         }
         ops.clear();
     }

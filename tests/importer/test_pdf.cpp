@@ -127,6 +127,19 @@ private Q_SLOTS:
         QTest::newRow("accents that are not drawn over a letter")
             << QByteArray("BT /F1 10 Tf (it\\264s \\250) Tj [(1) 300 (\\264) (x) 400 (y)] TJ ET")
             << Paras({"it´s ¨1´xy"});
+        // Marked content with a text of its own (a fallback glyph, a ligature, a cluster):
+        // that text where its glyphs stand.
+        QTest::newRow("marked content with a text of its own")
+            << QByteArray("BT /F1 10 Tf (ab) Tj /Span << /ActualText (X) >> BDC (c) Tj EMC (d) Tj "
+                          "/Span<</ActualText<FEFF5B57D83DDE00>>>BDC [(1) 20 (2)] TJ EMC "
+                          "/Span << /ActualText (e\\223x) >> BDC (y) Tj EMC ET")
+            << Paras({"abXd字😀efix"});
+        QTest::newRow("marked content inside, around and without a text of its own")
+            << QByteArray("BT /F1 10 Tf /Span << /ActualText (X) >> BDC /P BMC (a) Tj EMC "
+                          "/Span << /ActualText (Y) >> BDC (b) Tj EMC EMC (c) Tj "
+                          "/P << /MCID 0 >> BDC (d) Tj EMC /Span << /ActualText (Z) >> BDC EMC "
+                          "EMC (e) Tj ET")
+            << Paras({"Xcde"});
         QTest::newRow("blanks that place text are one")
             << QByteArray("BT /F1 10 Tf (LS\\(1\\)      User Commands      LS\\(1\\)) Tj ET")
             << Paras({"LS(1) User Commands LS(1)"});
@@ -346,6 +359,14 @@ private Q_SLOTS:
                                    " /Filter /FlateDecode",
                                Deflate(objStm))})
             << Paras({"Compressed text"});
+        QTest::newRow("marked content whose text is among the page's properties")
+            << PDFFile({"<< /Type /Catalog /Pages 2 0 R >>",
+                        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                        "<< /Type /Page /Parent 2 0 R /Contents 4 0 R /Resources << /Font"
+                        " << /F1 5 0 R >> /Properties << /MC0 << /ActualText 6 0 R >> >> >> >>",
+                        Stream("", "BT /F1 12 Tf (a) Tj /Span /MC0 BDC (\\001) Tj EMC (b) Tj ET"),
+                        Helvetica, "(fi)"})
+            << Paras({"afib"});
         // Written by a producer in two parts: a later object replaces the earlier one.
         QByteArray updated = OnePage(Stream("", "BT /F1 12 Tf (Old) Tj ET"), Helvetica);
         updated += "4 0 obj\n" + Stream("", "BT /F1 12 Tf (New) Tj ET") + "\nendobj\n";
@@ -481,6 +502,8 @@ private Q_SLOTS:
                       "have been asked for an offer; their figures are expected “within "
                       "a<br>fortnight”.",
                       "Next meeting: 14 May – in room 2."});
+        QTest::newRow("word processor, characters without a font")
+            << "fallback-writer.pdf" << Paras({"Offices: 東京 (Tokyo), 서울 (Seoul) and かな."});
         QTest::newRow("page header of a text file")
             << "news-enscript.pdf"
             << Paras({"news.txt Fri Dec 11 10:41:09 2026 1", "Quarterly news",

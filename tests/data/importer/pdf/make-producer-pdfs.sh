@@ -31,3 +31,7 @@ ps2pdf "$work/accents.ps" accents-ps2pdf.pdf
 # fonts without their widths.
 groff -man -Tpdf sources/tally.1 >"$work/tally.pdf"
 gs -q -dNOPAUSE -dBATCH -sDEVICE=pdfwrite -sOutputFile=tally-rewritten.pdf "$work/tally.pdf"
+# Characters that no font of the machine has (here Japanese and Korean, with only the DejaVu
+# fonts installed): the word processor shows a fallback glyph, its text given apart.
+(cd "$work" && HOME="$work" libreoffice --headless --convert-to pdf fallback.fodt >/dev/null)
+cp "$work/fallback.pdf" fallback-writer.pdf
