@@ -504,6 +504,7 @@ private Q_SLOTS:
                       "Next meeting: 14 May – in room 2."});
         QTest::newRow("word processor, characters without a font")
             << "fallback-writer.pdf" << Paras({"Offices: 東京 (Tokyo), 서울 (Seoul) and かな."});
+        QTest::newRow("manual page as images") << "tally-image.pdf" << Notice;
         QTest::newRow("page header of a text file")
             << "news-enscript.pdf"
             << Paras({"news.txt Fri Dec 11 10:41:09 2026 1", "Quarterly news",

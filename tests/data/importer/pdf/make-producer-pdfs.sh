@@ -35,3 +35,5 @@ gs -q -dNOPAUSE -dBATCH -sDEVICE=pdfwrite -sOutputFile=tally-rewritten.pdf "$wor
 # fonts installed): the word processor shows a fallback glyph, its text given apart.
 (cd "$work" && HOME="$work" libreoffice --headless --convert-to pdf fallback.fodt >/dev/null)
 cp "$work/fallback.pdf" fallback-writer.pdf
+# The manual page's pages as images only (no text to read).
+gs -q -dNOPAUSE -dBATCH -sDEVICE=pdfimage8 -r30 -sOutputFile=tally-image.pdf tally-ps2pdf.pdf
