@@ -150,8 +150,11 @@ int CharsetCodePage(int ACharset)
 
 enum class EWord
 {
-    wBreak,       // par, line and the ends of rows, pages and sections
-    wDestination, // a group whose text is not part of the body
+    wBreak,             // par (Char 1), line and the ends of rows, pages and sections
+    wCell,              // the end of a table cell
+    wInTable,           // \intbl: the paragraph is in a table
+    wParagraphDefaults, // \pard
+    wDestination,       // a group whose text is not part of the body
     wField,
     wFieldResult,
     wFootnote,
@@ -203,8 +206,16 @@ const TWordInfo* LookUpWord(std::string_view AWord)
     static const std::unordered_map<std::string_view, TWordInfo> words = [] {
         std::unordered_map<std::string_view, TWordInfo> m;
         // A table row, page and section end a paragraph too.
-        for (const char* w : {"par", "line", "row", "nestrow", "page", "sect"})
+        for (const char* w : {"line", "row", "nestrow", "page", "sect"})
             m.emplace(w, TWordInfo{EWord::wBreak});
+        m.emplace("par", TWordInfo{EWord::wBreak, 1});
+        m.emplace("cell", TWordInfo{EWord::wCell});
+        m.emplace("nestcell", TWordInfo{EWord::wCell});
+        m.emplace("intbl", TWordInfo{EWord::wInTable});
+        m.emplace("pard", TWordInfo{EWord::wParagraphDefaults});
+        // What a reader without nested tables reads for the end of a nested row: a break,
+        // never one held for more text of a cell.
+        m.emplace("nonesttables", TWordInfo{EWord::wParagraphDefaults});
         for (const char* w : {"colortbl",  "stylesheet",   "info",      "pict",
                               "object",    "fldinst",      "header",    "headerl",
                               "headerr",   "headerf",      "footer",    "footerl",
@@ -260,17 +271,8 @@ const TWordInfo* LookUpWord(std::string_view AWord)
         m.emplace("pc", TWordInfo{EWord::wPC});
         m.emplace("pca", TWordInfo{EWord::wPCA});
         const std::pair<const char*, char16_t> chars[] = {
-            {"lquote", 0x2018},
-            {"rquote", 0x2019},
-            {"ldblquote", 0x201C},
-            {"rdblquote", 0x201D},
-            {"endash", 0x2013},
-            {"emdash", 0x2014},
-            {"bullet", 0x2022},
-            {"tab", u'\t'},
-            // The end of a table cell keeps it apart from the next cell's text.
-            {"cell", u'\t'},
-            {"nestcell", u'\t'}};
+            {"lquote", 0x2018}, {"rquote", 0x2019}, {"ldblquote", 0x201C}, {"rdblquote", 0x201D},
+            {"endash", 0x2013}, {"emdash", 0x2014}, {"bullet", 0x2022},    {"tab", u'\t'}};
         for (const auto& [w, c] : chars)
             m.emplace(w, TWordInfo{EWord::wChar, c});
         return m;
@@ -339,6 +341,7 @@ struct TGroupState
     bool Deleted = false;
     bool FontTable = false; // inside the font table: \f and \fcharset define a font
     bool FontName = false;  // in a font's entry, where its name is written
+    bool InTable = false;   // the paragraph is in a table cell
     int UC = 1;
     int Font = -1; // -1: the default font
 };
@@ -475,7 +478,7 @@ private:
     {
         if (FState.Footnote)
             return FNoteLine;
-        if (FBreakBeforeText)
+        if (FBreakBeforeText || FCellBreak)
             EndLine();
         return FPlain;
     }
@@ -546,6 +549,7 @@ private:
         AppendParagraph(FPlain, FOut);
         FPlain.truncate(0); // keeps its capacity for the next line
         FBreakBeforeText = false;
+        FCellBreak = false;
         FMarkAt = -1;
         if (!FNotes.isEmpty()) {
             FOut.append(FNotes);
@@ -725,7 +729,27 @@ private:
         const int param = int(qBound(qint64(-1), AParam, qint64(65535)));
         switch (AInfo.Kind) {
         case EWord::wBreak:
-            LineBreak();
+            // The end of a paragraph in a table cell ends the line only where more text of
+            // the cell follows: a cell's last paragraph, ended so before the cell's end, stands
+            // on the line of its row.
+            if (AInfo.Char == 1 && FState.InTable && !FState.Footnote && !FState.Dest) {
+                FlushSurrogate();
+                FCellBreak = true;
+            } else {
+                LineBreak();
+            }
+            break;
+        case EWord::wCell:
+            // The end of a table cell keeps it apart from the next cell's text.
+            FCellBreak = false;
+            if (Shown())
+                AddChar(u'\t');
+            break;
+        case EWord::wInTable:
+            FState.InTable = true;
+            break;
+        case EWord::wParagraphDefaults:
+            FState.InTable = false;
             break;
         case EWord::wDestination:
             FState.Dest = true;
@@ -881,6 +905,8 @@ private:
     bool FNoteOwnsMark = false;    // its mark is the one in the body's text
     bool FBreakBeforeText = false; // a shape's text has started: its first character ends the
                                    // body's line
+    bool FCellBreak = false;       // a paragraph in a table cell has ended: the next text of
+                                   // the body starts a line
     QString FPropertyName;         // the name of the shape property being read
     TGroupState FState;
     TGroupState DStack[64];

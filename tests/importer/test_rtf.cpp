@@ -345,6 +345,14 @@ private Q_SLOTS:
                           "{\\loch Figs}\\cell\\pard\\plain\\intbl{\\loch Plums}\\cell\\row"
                           "\\pard\\plain\\ltrpar Below}")
             << Paras({"Apples\tPears", "Figs\tPlums", "Below"});
+        // A document converter ends each cell's paragraphs, the last one too, before the
+        // cell's end: the cells still stand on the line of their row.
+        QTest::newRow("a cell's last paragraph ended before the cell's end")
+            << QByteArray("{\\rtf1 \\trowd\\cellx1000\\cellx2000{\\pard\\intbl Name\\par}\\cell"
+                          "{\\pard\\intbl Count\\par}\\cell\\row{\\pard\\intbl a\\par}\\cell"
+                          "{\\pard\\intbl one\\par\\pard\\intbl two\\par}\\cell\\row"
+                          "{\\pard Below\\par}{\\pard After\\par}}")
+            << Paras({"Name\tCount", "a\tone", "two", "Below", "After"});
         QTest::newRow("a nested table")
             << QByteArray("{\\rtf1\\pard\\intbl\\itap1 Outer A\\par\\pard\\intbl\\itap2 in1"
                           "\\nestcell in2\\nestcell{\\*\\nesttableprops\\trowd\\cellx1000"
@@ -393,13 +401,19 @@ private Q_SLOTS:
     }
 
     // Footnotes and endnotes saved as RTF by a word processor (from writer-footnotes.fodt, with
-    // a Fontwork shape) and by a document converter (from pandoc-footnotes.md); text in the
+    // a Fontwork shape) and by a document converter (from pandoc-footnotes.md; its tables from
+    // pandoc-table.md, "pandoc -s pandoc-table.md -o pandoc-table.rtf"); text in the
     // symbol font saved by the word processor ("libreoffice --headless --convert-to rtf
     // writer-symbol.fodt").
     void producedFootnotes_data()
     {
         QTest::addColumn<QString>("file");
         QTest::addColumn<QString>("html");
+        QTest::newRow("document converter, tables")
+            << "rtf/pandoc-table.rtf"
+            << Paras({"Stock at the end of March:", "Item\tCount\tPlace", "Apples\t12\tCellar",
+                      "Pears\t7\tKitchen", "Step\tNote", "Unpack\tFirst the box.",
+                      "Then the crate.", "Counted by the staff."});
         QTest::newRow("word processor, symbol font")
             << "rtf/writer-symbol.rtf"
             << Paras({"The angle α is at most 30° and β at least π/2.",
