@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Writes the sample PDFs of real producers in this folder from the files in sources/: a word
 # processor's export of a short document, a manual page typeset to PostScript and converted
-# (compressed, and with its pages left uncompressed), and a text file's page with its header.
+# (compressed, and with its pages left uncompressed), a text file's page with its header, and
+# the samples of signs, accents, fonts without widths, fallback glyphs and page images below.
 # Needs: apt-get install libreoffice-writer-nogui ghostscript groff enscript
 set -euo pipefail
 cd "$(dirname "$0")"
