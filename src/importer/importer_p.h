@@ -194,6 +194,10 @@ QString ConvertPDF(const QByteArray& ARaw);
 // when it shows none.
 QString ConvertPDFContent(const QByteArray& AContent);
 
+// The character of a code (a byte) in the standard symbol font's own encoding: Greek letters,
+// arrows, signs of mathematics; "" for a code without one.
+QString SymbolFontChar(unsigned char ACode);
+
 // Readers of one PDF string at APos (on its "(" or "<"); leave APos after it.
 QString ReadQuoted(const QByteArray& ARaw, qsizetype& APos);
 QString ReadHex(const QByteArray& ARaw, qsizetype& APos);

@@ -4,8 +4,9 @@
 // plainly or compressed with the Flate filter, run through a small interpreter of the text
 // operators that follows where every string is placed. Strings on one baseline make one line, a
 // gap between them a blank, and a step between lines that is larger than the page's usual line
-// spacing a new paragraph. Characters come from the font's ToUnicode map, or else from its
-// encoding and /Differences.
+// spacing a new paragraph; an accent drawn over a letter joins it. Characters come from the
+// font's ToUnicode map, or else from its encoding and /Differences, except where marked
+// content gives the text its glyphs stand for.
 #include "importer.h"
 #include "importer_p.h"
 
@@ -107,13 +108,56 @@ const char GlyphNames[] =
     "udieresis FC yacute FD thorn FE ydieresis FF dotlessi 131 Lslash 141 lslash 142 OE 152 "
     "oe 153 Scaron 160 scaron 161 Ydieresis 178 Zcaron 17D zcaron 17E florin 192 "
     "circumflex 2C6 caron 2C7 breve 2D8 dotaccent 2D9 ring 2DA ogonek 2DB tilde 2DC "
-    "hungarumlaut 2DD pi 3C0 endash 2013 emdash 2014 quoteleft 2018 quoteright 2019 "
+    "hungarumlaut 2DD endash 2013 emdash 2014 quoteleft 2018 quoteright 2019 "
     "quotesinglbase 201A quotedblleft 201C quotedblright 201D quotedblbase 201E dagger 2020 "
     "daggerdbl 2021 bullet 2022 ellipsis 2026 perthousand 2030 guilsinglleft 2039 "
-    "guilsinglright 203A fraction 2044 Euro 20AC trademark 2122 Omega 2126 partialdiff 2202 "
+    "guilsinglright 203A fraction 2044 Euro 20AC trademark 2122 partialdiff 2202 "
     "Delta 2206 product 220F summation 2211 radical 221A infinity 221E integral 222B "
     "approxequal 2248 notequal 2260 lessequal 2264 greaterequal 2265 lozenge 25CA ff FB00 "
-    "fi FB01 fl FB02 ffi FB03 ffl FB04 ";
+    "fi FB01 fl FB02 ffi FB03 ffl FB04 "
+    // The letters of Central and Eastern European languages.
+    "Amacron 100 amacron 101 Abreve 102 abreve 103 Aogonek 104 aogonek 105 Cacute 106 "
+    "cacute 107 Ccircumflex 108 ccircumflex 109 Cdotaccent 10A cdotaccent 10B Ccaron 10C "
+    "ccaron 10D Dcaron 10E dcaron 10F Dcroat 110 dcroat 111 Emacron 112 emacron 113 "
+    "Ebreve 114 ebreve 115 Edotaccent 116 edotaccent 117 Eogonek 118 eogonek 119 Ecaron 11A "
+    "ecaron 11B Gcircumflex 11C gcircumflex 11D Gbreve 11E gbreve 11F Gdotaccent 120 "
+    "gdotaccent 121 Gcommaaccent 122 gcommaaccent 123 Hcircumflex 124 hcircumflex 125 "
+    "Hbar 126 hbar 127 Itilde 128 itilde 129 Imacron 12A imacron 12B Ibreve 12C ibreve 12D "
+    "Iogonek 12E iogonek 12F Idotaccent 130 IJ 132 ij 133 Jcircumflex 134 jcircumflex 135 "
+    "Kcommaaccent 136 kcommaaccent 137 kgreenlandic 138 Lacute 139 lacute 13A "
+    "Lcommaaccent 13B lcommaaccent 13C Lcaron 13D lcaron 13E Ldot 13F ldot 140 Nacute 143 "
+    "nacute 144 Ncommaaccent 145 ncommaaccent 146 Ncaron 147 ncaron 148 napostrophe 149 "
+    "Eng 14A eng 14B Omacron 14C omacron 14D Obreve 14E obreve 14F Ohungarumlaut 150 "
+    "ohungarumlaut 151 Racute 154 racute 155 Rcommaaccent 156 rcommaaccent 157 Rcaron 158 "
+    "rcaron 159 Sacute 15A sacute 15B Scircumflex 15C scircumflex 15D Scedilla 15E "
+    "scedilla 15F Tcommaaccent 162 tcommaaccent 163 Tcaron 164 tcaron 165 Tbar 166 tbar 167 "
+    "Utilde 168 utilde 169 Umacron 16A umacron 16B Ubreve 16C ubreve 16D Uring 16E uring 16F "
+    "Uhungarumlaut 170 uhungarumlaut 171 Uogonek 172 uogonek 173 Wcircumflex 174 "
+    "wcircumflex 175 Ycircumflex 176 ycircumflex 177 Zacute 179 zacute 17A Zdotaccent 17B "
+    "zdotaccent 17C longs 17F Scommaaccent 218 scommaaccent 219 dotlessj 237 "
+    // Greek letters, as typesetters name them for a symbol font.
+    "Alpha 391 Beta 392 Gamma 393 Epsilon 395 Zeta 396 Eta 397 Theta 398 Iota 399 Kappa 39A "
+    "Lambda 39B Mu 39C Nu 39D Xi 39E Omicron 39F Pi 3A0 Rho 3A1 Sigma 3A3 Tau 3A4 "
+    "Upsilon 3A5 Phi 3A6 Chi 3A7 Psi 3A8 Omega 3A9 alpha 3B1 beta 3B2 gamma 3B3 delta 3B4 "
+    "epsilon 3B5 zeta 3B6 eta 3B7 theta 3B8 iota 3B9 kappa 3BA lambda 3BB nu 3BD xi 3BE "
+    "omicron 3BF pi 3C0 rho 3C1 sigma1 3C2 sigma 3C3 tau 3C4 upsilon 3C5 phi 3C6 chi 3C7 "
+    "psi 3C8 omega 3C9 theta1 3D1 Upsilon1 3D2 phi1 3D5 omega1 3D6 "
+    // Signs of mathematics, arrows and the like.
+    "figuredash 2012 quotereversed 201B onedotenleader 2024 twodotenleader 2025 minute 2032 "
+    "second 2033 exclamdbl 203C franc 20A3 lira 20A4 peseta 20A7 Ifraktur 2111 afii61352 2116 "
+    "weierstrass 2118 Rfraktur 211C Ohm 2126 estimated 212E aleph 2135 onethird 2153 "
+    "twothirds 2154 oneeighth 215B threeeighths 215C fiveeighths 215D seveneighths 215E "
+    "arrowleft 2190 arrowup 2191 arrowright 2192 arrowdown 2193 arrowboth 2194 "
+    "arrowupdn 2195 carriagereturn 21B5 arrowdblleft 21D0 arrowdblup 21D1 arrowdblright 21D2 "
+    "arrowdbldown 21D3 arrowdblboth 21D4 universal 2200 existential 2203 emptyset 2205 "
+    "gradient 2207 element 2208 notelement 2209 suchthat 220B asteriskmath 2217 "
+    "proportional 221D orthogonal 221F angle 2220 logicaland 2227 logicalor 2228 "
+    "intersection 2229 union 222A therefore 2234 similar 223C congruent 2245 "
+    "equivalence 2261 propersubset 2282 propersuperset 2283 notsubset 2284 reflexsubset 2286 "
+    "reflexsuperset 2287 circleplus 2295 circlemultiply 2297 perpendicular 22A5 dotmath 22C5 "
+    "integraltp 2320 integralbt 2321 angleleft 2329 angleright 232A spade 2660 club 2663 "
+    "heart 2665 diamond 2666 registerserif AE registersans AE copyrightserif A9 "
+    "copyrightsans A9 trademarkserif 2122 trademarksans 2122 ";
 
 // The hexadecimal number of AText, or -1 when it is not one.
 qint64 HexNumber(QByteArrayView AText)
@@ -186,8 +230,47 @@ enum class EEncoding
 {
     WinAnsi,
     Standard,
-    MacRoman
+    MacRoman,
+    Symbol // the symbol font's own: Greek letters, arrows and signs of mathematics
 };
+
+// The glyph names of the symbol font's own encoding, the codes 32 to 126 and then 160 to 255
+// ("-" where the code has no glyph, or one that is a piece of a tall bracket or an arrow).
+const char SymbolGlyphs[] =
+    "space exclam universal numbersign existential percent ampersand suchthat parenleft "
+    "parenright asteriskmath plus comma minus period slash zero one two three four five six "
+    "seven eight nine colon semicolon less equal greater question congruent Alpha Beta Chi "
+    "Delta Epsilon Phi Gamma Eta Iota theta1 Kappa Lambda Mu Nu Omicron Pi Theta Rho Sigma Tau "
+    "Upsilon sigma1 Omega Xi Psi Zeta bracketleft therefore bracketright perpendicular "
+    "underscore - alpha beta chi delta epsilon phi gamma eta iota phi1 kappa lambda mu nu "
+    "omicron pi theta rho sigma tau upsilon omega1 omega xi psi zeta braceleft bar braceright "
+    "similar "
+    "Euro Upsilon1 minute lessequal fraction infinity florin club diamond heart spade "
+    "arrowboth arrowleft arrowup arrowright arrowdown degree plusminus second greaterequal "
+    "multiply proportional partialdiff bullet divide notequal equivalence approxequal ellipsis "
+    "- - carriagereturn aleph Ifraktur Rfraktur weierstrass circlemultiply circleplus emptyset "
+    "intersection union propersuperset reflexsuperset notsubset propersubset reflexsubset "
+    "element notelement angle gradient registerserif copyrightserif trademarkserif product "
+    "radical dotmath logicalnot logicaland logicalor arrowdblboth arrowdblleft arrowdblup "
+    "arrowdblright arrowdbldown lozenge angleleft registersans copyrightsans trademarksans "
+    "summation - - - - - - - - - - - angleright integral integraltp - integralbt - - - - - - - "
+    "- - -";
+
+// Whether a font of this name is the standard symbol font (which a PDF may name without
+// giving its encoding): after a subset's tag, "Symbol" or "SymbolMT", maybe with its style.
+bool IsSymbolFont(QByteArrayView AName)
+{
+    const qsizetype plus = AName.indexOf('+');
+    if (plus == 6)
+        AName = AName.sliced(plus + 1);
+    for (qsizetype k = 0; k < AName.size(); ++k) {
+        if (AName[k] == ',' || AName[k] == '-') {
+            AName = AName.first(k);
+            break;
+        }
+    }
+    return AName == "Symbol" || AName == "SymbolMT";
+}
 
 // The character of a one-byte code in a standard encoding (0 for none; 0xFB01 and 0xFB02 for
 // the fi and fl ligatures, made letters by AppendNormal).
@@ -231,6 +314,8 @@ char16_t EncodedChar(EEncoding AEncoding, unsigned char ACode)
         return ACode >= 0xA1 ? standard[ACode - 0xA1] : 0;
     case EEncoding::MacRoman:
         return macRoman[ACode - 0x80];
+    case EEncoding::Symbol:
+        break; // read by glyph names
     }
     return 0;
 }
@@ -1269,6 +1354,11 @@ struct TFont
     }
     void SetEncoding(EEncoding AEncoding)
     {
+        if (AEncoding == EEncoding::Symbol) {
+            for (int c = 0; c < 256; ++c)
+                Simple[c] = SymbolFontChar(uchar(c));
+            return;
+        }
         for (int c = 0; c < 256; ++c) {
             const char16_t ch = EncodedChar(AEncoding, uchar(c));
             Simple[c] = ch ? Normal(QStringView(&ch, 1)) : QString();
@@ -1286,6 +1376,135 @@ const TFont& DefaultFont()
         return f;
     }();
     return font;
+}
+
+// The widths of the glyphs of the standard Latin fonts (which a PDF may use without giving
+// their widths), in thousandths of an em, for the codes 32 to 255 of the Latin text encoding
+// (code page 1252); 0 where it has no character.
+const unsigned short TimesRomanWidths[224] = {
+    250, 333, 408, 500, 500, 833, 778, 180, 333, 333, 500, 564,  250, 333, 250, 278,  500, 500,
+    500, 500, 500, 500, 500, 500, 500, 500, 278, 278, 564, 564,  564, 444, 921, 722,  667, 667,
+    722, 611, 556, 722, 722, 333, 389, 722, 611, 889, 722, 722,  556, 722, 667, 556,  611, 722,
+    722, 944, 722, 722, 611, 333, 278, 333, 469, 500, 333, 444,  500, 444, 500, 444,  333, 500,
+    500, 278, 278, 500, 278, 778, 500, 500, 500, 500, 333, 389,  278, 500, 500, 722,  500, 500,
+    444, 480, 200, 480, 541, 0,   500, 0,   333, 500, 444, 1000, 500, 500, 333, 1000, 556, 333,
+    889, 0,   611, 0,   0,   333, 333, 444, 444, 350, 500, 1000, 333, 980, 389, 333,  722, 0,
+    444, 722, 250, 333, 500, 500, 500, 500, 200, 500, 333, 760,  276, 500, 564, 333,  760, 333,
+    400, 564, 300, 300, 333, 500, 453, 250, 333, 300, 310, 500,  750, 750, 750, 444,  722, 722,
+    722, 722, 722, 722, 889, 667, 611, 611, 611, 611, 333, 333,  333, 333, 722, 722,  722, 722,
+    722, 722, 722, 564, 722, 722, 722, 722, 722, 722, 556, 500,  444, 444, 444, 444,  444, 444,
+    667, 444, 444, 444, 444, 444, 278, 278, 278, 278, 500, 500,  500, 500, 500, 500,  500, 564,
+    500, 500, 500, 500, 500, 500, 500, 500};
+const unsigned short TimesBoldWidths[224] = {
+    250,  333,  555, 500, 500,  1000, 833, 278, 333, 333, 500, 570,  250, 333,  250, 278,  500, 500,
+    500,  500,  500, 500, 500,  500,  500, 500, 333, 333, 570, 570,  570, 500,  930, 722,  667, 722,
+    722,  667,  611, 778, 778,  389,  500, 778, 667, 944, 722, 778,  611, 778,  722, 556,  667, 722,
+    722,  1000, 722, 722, 667,  333,  278, 333, 581, 500, 333, 500,  556, 444,  556, 444,  333, 500,
+    556,  278,  333, 556, 278,  833,  556, 500, 556, 556, 444, 389,  333, 556,  500, 722,  500, 500,
+    444,  394,  220, 394, 520,  0,    500, 0,   333, 500, 500, 1000, 500, 500,  333, 1000, 556, 333,
+    1000, 0,    667, 0,   0,    333,  333, 500, 500, 350, 500, 1000, 333, 1000, 389, 333,  722, 0,
+    444,  722,  250, 333, 500,  500,  500, 500, 220, 500, 333, 747,  300, 500,  570, 333,  747, 333,
+    400,  570,  300, 300, 333,  556,  540, 250, 333, 300, 330, 500,  750, 750,  750, 500,  722, 722,
+    722,  722,  722, 722, 1000, 722,  667, 667, 667, 667, 389, 389,  389, 389,  722, 722,  778, 778,
+    778,  778,  778, 570, 778,  722,  722, 722, 722, 722, 611, 556,  500, 500,  500, 500,  500, 500,
+    722,  444,  444, 444, 444,  444,  278, 278, 278, 278, 500, 556,  500, 500,  500, 500,  500, 570,
+    500,  556,  556, 556, 556,  500,  556, 500};
+const unsigned short TimesItalicWidths[224] = {
+    250, 333, 420, 500, 500, 833, 778, 214, 333, 333, 500,  675, 250, 333, 250, 278, 500, 500, 500,
+    500, 500, 500, 500, 500, 500, 500, 333, 333, 675, 675,  675, 500, 920, 611, 611, 667, 722, 611,
+    611, 722, 722, 333, 444, 667, 556, 833, 667, 722, 611,  722, 611, 500, 556, 722, 611, 833, 611,
+    556, 556, 389, 278, 389, 422, 500, 333, 500, 500, 444,  500, 444, 278, 500, 500, 278, 278, 444,
+    278, 722, 500, 500, 500, 500, 389, 389, 278, 500, 444,  667, 444, 444, 389, 400, 275, 400, 541,
+    0,   500, 0,   333, 500, 556, 889, 500, 500, 333, 1000, 500, 333, 944, 0,   556, 0,   0,   333,
+    333, 556, 556, 350, 500, 889, 333, 980, 389, 333, 667,  0,   389, 556, 250, 389, 500, 500, 500,
+    500, 275, 500, 333, 760, 276, 500, 675, 333, 760, 333,  400, 675, 300, 300, 333, 500, 523, 250,
+    333, 300, 310, 500, 750, 750, 750, 500, 611, 611, 611,  611, 611, 611, 889, 667, 611, 611, 611,
+    611, 333, 333, 333, 333, 722, 667, 722, 722, 722, 722,  722, 675, 722, 722, 722, 722, 722, 556,
+    611, 500, 500, 500, 500, 500, 500, 500, 667, 444, 444,  444, 444, 444, 278, 278, 278, 278, 500,
+    500, 500, 500, 500, 500, 500, 675, 500, 500, 500, 500,  500, 444, 500, 444};
+const unsigned short TimesBoldItalicWidths[224] = {
+    250, 389, 555, 500, 500, 833, 778, 278, 333, 333, 500, 570,  250, 333,  250, 278,  500, 500,
+    500, 500, 500, 500, 500, 500, 500, 500, 333, 333, 570, 570,  570, 500,  832, 667,  667, 667,
+    722, 667, 667, 722, 778, 389, 500, 667, 611, 889, 722, 722,  611, 722,  667, 556,  611, 722,
+    667, 889, 667, 611, 611, 333, 278, 333, 570, 500, 333, 500,  500, 444,  500, 444,  333, 500,
+    556, 278, 278, 500, 278, 778, 556, 500, 500, 500, 389, 389,  278, 556,  444, 667,  500, 444,
+    389, 348, 220, 348, 570, 0,   500, 0,   333, 500, 500, 1000, 500, 500,  333, 1000, 556, 333,
+    944, 0,   611, 0,   0,   333, 333, 500, 500, 350, 500, 1000, 333, 1000, 389, 333,  722, 0,
+    389, 611, 250, 389, 500, 500, 500, 500, 220, 500, 333, 747,  266, 500,  606, 333,  747, 333,
+    400, 570, 300, 300, 333, 576, 500, 250, 333, 300, 300, 500,  750, 750,  750, 500,  667, 667,
+    667, 667, 667, 667, 944, 667, 667, 667, 667, 667, 389, 389,  389, 389,  722, 722,  722, 722,
+    722, 722, 722, 570, 722, 722, 722, 722, 722, 611, 611, 500,  500, 500,  500, 500,  500, 500,
+    722, 444, 444, 444, 444, 444, 278, 278, 278, 278, 500, 556,  500, 500,  500, 500,  500, 570,
+    500, 556, 556, 556, 556, 444, 500, 444};
+const unsigned short HelveticaWidths[224] = {
+    278,  278, 355, 556, 556,  889, 667, 191, 333, 333, 389, 584,  278, 333,  278,  278,  556, 556,
+    556,  556, 556, 556, 556,  556, 556, 556, 278, 278, 584, 584,  584, 556,  1015, 667,  667, 722,
+    722,  667, 611, 778, 722,  278, 500, 667, 556, 833, 722, 778,  667, 778,  722,  667,  611, 722,
+    667,  944, 667, 667, 611,  278, 278, 278, 469, 556, 333, 556,  556, 500,  556,  556,  278, 556,
+    556,  222, 222, 500, 222,  833, 556, 556, 556, 556, 333, 500,  278, 556,  500,  722,  500, 500,
+    500,  334, 260, 334, 584,  0,   556, 0,   222, 556, 333, 1000, 556, 556,  333,  1000, 667, 333,
+    1000, 0,   611, 0,   0,    222, 222, 333, 333, 350, 556, 1000, 333, 1000, 500,  333,  944, 0,
+    500,  667, 278, 333, 556,  556, 556, 556, 260, 556, 333, 737,  370, 556,  584,  333,  737, 333,
+    400,  584, 333, 333, 333,  556, 537, 278, 333, 333, 365, 556,  834, 834,  834,  611,  667, 667,
+    667,  667, 667, 667, 1000, 722, 667, 667, 667, 667, 278, 278,  278, 278,  722,  722,  778, 778,
+    778,  778, 778, 584, 778,  722, 722, 722, 722, 667, 667, 611,  556, 556,  556,  556,  556, 556,
+    889,  500, 556, 556, 556,  556, 278, 278, 278, 278, 556, 556,  556, 556,  556,  556,  556, 584,
+    611,  556, 556, 556, 556,  500, 556, 500};
+const unsigned short HelveticaBoldWidths[224] = {
+    278,  333, 474, 556, 556,  889, 722, 238, 333, 333, 389, 584,  278, 333,  278, 278,  556, 556,
+    556,  556, 556, 556, 556,  556, 556, 556, 333, 333, 584, 584,  584, 611,  975, 722,  722, 722,
+    722,  667, 611, 778, 722,  278, 556, 722, 611, 833, 722, 778,  667, 778,  722, 667,  611, 722,
+    667,  944, 667, 667, 611,  333, 278, 333, 584, 556, 333, 556,  611, 556,  611, 556,  333, 611,
+    611,  278, 278, 556, 278,  889, 611, 611, 611, 611, 389, 556,  333, 611,  556, 778,  556, 556,
+    500,  389, 280, 389, 584,  0,   556, 0,   278, 556, 500, 1000, 556, 556,  333, 1000, 667, 333,
+    1000, 0,   611, 0,   0,    278, 278, 500, 500, 350, 556, 1000, 333, 1000, 556, 333,  944, 0,
+    500,  667, 278, 333, 556,  556, 556, 556, 280, 556, 333, 737,  370, 556,  584, 333,  737, 333,
+    400,  584, 333, 333, 333,  611, 556, 278, 333, 333, 365, 556,  834, 834,  834, 611,  722, 722,
+    722,  722, 722, 722, 1000, 722, 667, 667, 667, 667, 278, 278,  278, 278,  722, 722,  778, 778,
+    778,  778, 778, 584, 778,  722, 722, 722, 722, 667, 667, 611,  556, 556,  556, 556,  556, 556,
+    889,  556, 556, 556, 556,  556, 278, 278, 278, 278, 611, 611,  611, 611,  611, 611,  611, 584,
+    611,  611, 611, 611, 611,  556, 611, 556};
+
+// The widths of the standard font of this name, or of a font made to the same measure (Arial
+// for Helvetica, Times New Roman for Times), by the code in the Latin text encoding; null for
+// another font. A subset's tag does not count.
+const unsigned short* StandardWidths(QByteArrayView AName)
+{
+    if (AName.indexOf('+') == 6)
+        AName = AName.sliced(7);
+    const bool bold = AName.contains("Bold");
+    const bool italic = AName.contains("Italic") || AName.contains("Oblique");
+    if (AName.startsWith("Times"))
+        return bold ? (italic ? TimesBoldItalicWidths : TimesBoldWidths)
+                    : (italic ? TimesItalicWidths : TimesRomanWidths);
+    if (AName.startsWith("Helvetica") || AName.startsWith("Arial"))
+        return bold ? HelveticaBoldWidths : HelveticaWidths;
+    return nullptr;
+}
+
+// The width of the text of a glyph by AWidths (StandardWidths): the sum of its characters'
+// (a ligature's letters); -1 where a character has none.
+double StandardWidth(const unsigned short* AWidths, const QString& AText)
+{
+    static const QHash<char16_t, int> codes = [] {
+        QHash<char16_t, int> h;
+        for (int code = 32; code < 256; ++code) {
+            const char16_t c = Cp1252Char(uchar(code));
+            if (c != 0 && !h.contains(c))
+                h.insert(c, code - 32);
+        }
+        return h;
+    }();
+    if (AText.isEmpty())
+        return -1;
+    double width = 0;
+    for (const QChar c : AText) {
+        const auto it = codes.constFind(c.unicode());
+        if (it == codes.constEnd() || AWidths[*it] == 0)
+            return -1;
+        width += AWidths[*it];
+    }
+    return width;
 }
 
 bool EncodingByName(const TObj& AName, EEncoding& AOut)
@@ -1350,20 +1569,24 @@ std::unique_ptr<TFont> LoadFont(TPDFFile& AFile, const TObj& ADict)
         return font;
     }
 
-    // A simple font: a standard encoding, changed by /Differences.
-    EEncoding base = EEncoding::WinAnsi;
+    // A simple font: a standard encoding, changed by /Differences. Without one named, the
+    // symbol font's codes are those of its own encoding.
+    EEncoding base = IsSymbolFont(AFile.Resolve(ADict.Get("BaseFont")).Bytes) ? EEncoding::Symbol
+                                                                              : EEncoding::WinAnsi;
     const TObj& encoding = AFile.Resolve(ADict.Get("Encoding"));
     if (!EncodingByName(encoding, base))
         EncodingByName(AFile.Resolve(encoding.Get("BaseEncoding")), base);
     font->SetEncoding(base);
     const TObj& differences = AFile.Resolve(encoding.Get("Differences"));
     int code = -1;
+    std::array<bool, 256> minus{}; // the codes of the minus sign, which reads as a hyphen
     for (const TObj& item : differences.Items) {
         const TObj& d = AFile.Resolve(&item);
         if (d.IsNumber()) {
             code = d.Num >= 0 && d.Num < 256 ? int(d.Num) : -1;
         } else if (d.Kind == TObj::Name && code >= 0 && code < 256) {
             font->Simple[code] = GlyphText(d.Bytes);
+            minus[code] = d.Bytes == "minus";
             ++code;
         }
     }
@@ -1391,11 +1614,21 @@ std::unique_ptr<TFont> LoadFont(TPDFFile& AFile, const TObj& ADict)
     } else if (subtype.IsName("Type3")) {
         font->Missing = font->Scale > 0 ? 0.5 / font->Scale : 0; // half an em
     } else {
-        // A standard font without widths: about as wide as its letters are on average.
+        // A standard font without widths: its glyphs as wide as the standard font's, or else
+        // about as wide as its letters are on average.
         const TObj& baseFont = AFile.Resolve(ADict.Get("BaseFont"));
         font->Missing = missing.IsNumber() && missing.Num > 0 ? missing.Num
                         : baseFont.Bytes.contains("Courier")  ? 600
                                                               : 500;
+        if (const unsigned short* standard = StandardWidths(baseFont.Bytes)) {
+            for (int c = 0; c < 256; ++c) {
+                // The minus sign is as wide as the plus sign.
+                const double w =
+                    StandardWidth(standard, minus[c] ? QStringLiteral("+") : font->Simple[c]);
+                if (w >= 0)
+                    font->Widths[c] = float(w);
+            }
+        }
     }
     return font;
 }
@@ -1444,6 +1677,78 @@ bool IsBlankText(const QString& S)
     return std::all_of(S.begin(), S.end(), [](QChar c) { return c == u' '; });
 }
 
+// The combining form of an accent that a font has as a glyph of its own; 0 for another
+// character.
+char16_t CombiningAccent(QChar AChar)
+{
+    switch (AChar.unicode()) {
+    case 0x0060:
+        return 0x0300; // grave
+    case 0x00B4:
+        return 0x0301; // acute
+    case 0x02C6:
+        return 0x0302; // circumflex
+    case 0x02DC:
+        return 0x0303; // tilde
+    case 0x00AF:
+        return 0x0304; // macron
+    case 0x02D8:
+        return 0x0306; // breve
+    case 0x02D9:
+        return 0x0307; // dot
+    case 0x00A8:
+        return 0x0308; // dieresis
+    case 0x02DA:
+        return 0x030A; // ring
+    case 0x02DD:
+        return 0x030B; // double acute
+    case 0x02C7:
+        return 0x030C; // caron
+    case 0x00B8:
+        return 0x0327; // cedilla
+    case 0x02DB:
+        return 0x0328; // ogonek
+    default:
+        return 0;
+    }
+}
+
+// ALine's last letter with the accent AAccent, composed where Unicode has the letter so.
+void AddAccent(QString& ALine, char16_t AAccent)
+{
+    qsizetype base = ALine.size() - 1;
+    while (base > 0 && ALine[base].isMark())
+        --base;
+    const QString letter =
+        (ALine.sliced(base) + QChar(AAccent)).normalized(QString::NormalizationForm_C);
+    ALine.truncate(base);
+    ALine.append(letter);
+}
+
+// A typesetter makes a letter its font lacks of the letter and an accent drawn over it, one
+// of them moved back over the other: APiece, drawn back over the end of ALine, joins it so
+// when one of the two is an accent and the other a letter. False when it is not so.
+bool JoinAccent(QString& ALine, const QString& APiece)
+{
+    if (ALine.isEmpty() || APiece.isEmpty())
+        return false;
+    const QChar last = ALine.back();
+    if (const char16_t accent = CombiningAccent(APiece[0]); accent && last.isLetter()) {
+        AddAccent(ALine, accent);
+        ALine.append(QStringView(APiece).sliced(1));
+        return true;
+    }
+    if (const char16_t accent = CombiningAccent(last);
+        accent && APiece[0].isLetter() && !APiece[0].isSurrogate()) {
+        ALine.chop(1);
+        ALine.append(APiece[0]);
+        AddAccent(ALine, accent);
+        ALine.append(QStringView(APiece).sliced(1));
+        return true;
+    }
+    return false;
+}
+
 void TLayout::Add(const QString& AText, double AStartX, double AStartY, double AEndX, double AEndY,
                   double AUx, double AUy, double ASize)
 {
@@ -1464,6 +1769,11 @@ void TLayout::Add(const QString& AText, double AStartX, double AStartY, double A
         if (l.Ux * AUx + l.Uy * AUy > 0.99 && std::fabs(cross - l.Cross) <= 0.5 * size) {
             // The same line: a blank where the page leaves a gap, or where the text jumps back.
             const double gap = along - l.End;
+            if (gap < -0.1 * size && gap > -size && JoinAccent(l.Text, AText)) {
+                l.End = std::max(l.End, end);
+                l.Size = size;
+                return;
+            }
             const bool apart = gap > 0.15 * size || gap < -size;
             if ((blank || (apart && !AText.startsWith(u' '))) && !l.Text.endsWith(u' '))
                 l.Text.append(u' ');
@@ -1576,6 +1886,32 @@ struct TGState
     double Size = 0, CharSpace = 0, WordSpace = 0, HScale = 1, Leading = 0, Rise = 0;
 };
 
+// A text string of the file (not one a page shows): UTF-16 after its byte-order mark, UTF-8
+// after its mark, or else the document encoding (Latin 1 but for the codes 128 to 160).
+QString TextString(const QByteArray& ABytes)
+{
+    if (ABytes.startsWith("\xfe\xff")) {
+        QString s;
+        for (qsizetype k = 2; k + 1 < ABytes.size(); k += 2)
+            s.append(QChar(char16_t(uchar(ABytes[k]) << 8 | uchar(ABytes[k + 1]))));
+        return s;
+    }
+    if (ABytes.startsWith("\xef\xbb\xbf"))
+        return QString::fromUtf8(ABytes.sliced(3));
+    static const char16_t high[33] = {
+        0x2022, 0x2020, 0x2021, 0x2026, 0x2014, 0x2013, 0x0192, 0x2044, 0x2039, 0x203A, 0x2212,
+        0x2030, 0x201E, 0x201C, 0x201D, 0x2018, 0x2019, 0x201A, 0x2122, 0xFB01, 0xFB02, 0x0141,
+        0x0152, 0x0160, 0x0178, 0x017D, 0x0131, 0x0142, 0x0153, 0x0161, 0x017E, 0,      0x20AC};
+    QString s;
+    for (const char b : ABytes) {
+        const uchar c = uchar(b);
+        const char16_t u = c >= 0x80 && c <= 0xA0 ? high[c - 0x80] : char16_t(c);
+        if (u != 0)
+            s.append(QChar(u));
+    }
+    return s;
+}
+
 // Runs content streams, passing what their text operators show to a layout.
 class TInterpreter
 {
@@ -1604,6 +1940,9 @@ private:
              int ADepth);
     void DrawForm(const TObj* AResources, const QByteArray& AName, int ADepth);
     const TObj& Resolve(const TObj* AObj) { return FFile ? FFile->Resolve(AObj) : NullObj; }
+    // Marked content begins (BMC, BDC, with its properties or none) and ends (EMC).
+    void BeginMark(const TObj* AResources, const TObj* AProperties);
+    void EndMark();
 
     TPDFFile* FFile;
     TLayout& FLayout;
@@ -1613,10 +1952,50 @@ private:
     bool FInText = false;
     std::vector<TObj> FOps; // the operands of the page's streams
     std::unordered_map<const TObj*, std::unique_ptr<TFont>> FFonts;
+    // Marked content open, and the text that stands for what the outermost one with such a
+    // text shows (its glyphs a fallback, a ligature, a cluster): the glyphs shown there give
+    // only its place, from the start of the first to the end of the last.
+    size_t FMarks = 0;
+    size_t FActualMark = 0; // the number of marks open when it began; 0 when there is none
+    QString FActualText;
+    bool FActualPlaced = false;
+    double FActualStartX = 0, FActualStartY = 0, FActualEndX = 0, FActualEndY = 0;
+    double FActualUx = 1, FActualUy = 0, FActualSize = 0;
 };
+
+void TInterpreter::BeginMark(const TObj* AResources, const TObj* AProperties)
+{
+    ++FMarks;
+    if (FActualMark != 0 || !AProperties)
+        return;
+    const TObj* props = AProperties;
+    if (props->Kind == TObj::Name && AResources)
+        props = &Resolve(Resolve(AResources->Get("Properties")).Get(props->Bytes));
+    const TObj* text = props->Get("ActualText");
+    const TObj& actual = FFile ? Resolve(text) : text ? *text : NullObj;
+    if (actual.Kind != TObj::String)
+        return;
+    FActualMark = FMarks;
+    FActualText = TextString(actual.Bytes);
+    FActualPlaced = false;
+}
+
+void TInterpreter::EndMark()
+{
+    if (FMarks == 0)
+        return;
+    if (FMarks-- != FActualMark)
+        return;
+    FActualMark = 0;
+    if (FActualPlaced)
+        FLayout.Add(Normal(FActualText), FActualStartX, FActualStartY, FActualEndX, FActualEndY,
+                    FActualUx, FActualUy, FActualSize);
+}
 
 void TInterpreter::BeginPage()
 {
+    while (FMarks > 0) // marked content the page before left open
+        EndMark();
     FState = TGState();
     FSaved.clear();
     FTextMatrix = FLineMatrix = TMatrix();
@@ -1655,13 +2034,31 @@ void TInterpreter::Show(const QByteArray& ABytes)
     const double apart = 0.15 * std::fabs(FState.Size);
     QString text;
     double tx = 0, from = 0, visibleEnd = 0;
+    double reach = -HUGE_VAL; // the furthest end of a glyph shown so far
+    const bool actual = FActualMark != 0;
     auto flush = [&] {
         double px, py, ex, ey;
         m.Map(from, FState.Rise, px, py);
         m.Map(visibleEnd, FState.Rise, ex, ey);
-        FLayout.Add(text, px, py, ex, ey, ux, uy, size);
+        if (actual) {
+            // Marked content with a text of its own: the glyphs only place it.
+            if (!FActualPlaced) {
+                FActualStartX = px;
+                FActualStartY = py;
+                FActualUx = ux;
+                FActualUy = uy;
+                FActualPlaced = true;
+            }
+            FActualEndX = ex;
+            FActualEndY = ey;
+            FActualSize = std::max(FActualSize, size);
+        } else {
+            FLayout.Add(text, px, py, ex, ey, ux, uy, size);
+        }
         text.clear();
     };
+    if (actual && !FActualPlaced)
+        FActualSize = 0;
     const unsigned char* b = reinterpret_cast<const unsigned char*>(ABytes.constData());
     const qsizetype n = ABytes.size();
     const qsizetype step = font.TwoByte ? 2 : 1;
@@ -1674,12 +2071,17 @@ void TInterpreter::Show(const QByteArray& ABytes)
         if (!font.TwoByte && code == 32)
             spacing += FState.WordSpace;
         spacing *= FState.HScale;
-        // A blank that the spacing makes narrower than a blank's gap separates nothing.
-        if (text.size() == before + 1 && text.back() == u' ' && glyph + spacing < apart)
+        // A blank that the spacing makes narrower than a blank's gap separates nothing; nor
+        // does one that the spacing before it moved back over the glyphs shown.
+        if (text.size() == before + 1 && text.back() == u' ' &&
+            tx + glyph + spacing - std::max(tx, reach) < apart)
             text.chop(1);
         visibleEnd = tx + glyph;
+        reach = std::max(reach, visibleEnd);
         tx = visibleEnd + spacing;
-        if (spacing > apart && k + step < n) {
+        // A piece also ends where the spacing moves back, so that the layout sees a glyph
+        // drawn over the one before it.
+        if (!actual && (spacing > apart || spacing < -apart) && k + step < n) {
             flush();
             from = tx;
         }
@@ -1716,7 +2118,10 @@ void TInterpreter::DrawForm(const TObj* AResources, const QByteArray& AName, int
     const size_t depth = FSaved.size();
     FState.Ctm = m * FState.Ctm;
     std::vector<TObj> ops;
+    const size_t marks = FMarks;
     Run(data, own.Kind == TObj::Dict ? &own : AResources, ops, ADepth + 1);
+    while (FMarks > marks) // marked content a form leaves open ends with it
+        EndMark();
     FSaved.resize(std::min(FSaved.size(), depth));
     FState = saved;
     FTextMatrix = textMatrix;
@@ -1814,6 +2219,12 @@ void TInterpreter::Run(const QByteArray& AContent, const TObj* AResources, std::
                 DrawForm(AResources, ops.back().Bytes, ADepth);
         } else if (op == "ID") {
             L.SkipInlineImage();
+        } else if (op == "BMC") {
+            BeginMark(AResources, nullptr);
+        } else if (op == "BDC") {
+            BeginMark(AResources, have >= 2 ? &ops.back() : nullptr);
+        } else if (op == "EMC") {
+            EndMark();
         }
         ops.clear();
     }
@@ -1871,6 +2282,21 @@ void RunPage(TPDFFile& AFile, TInterpreter& AInterpreter, const TObj& APage, con
 } // namespace
 
 namespace importer {
+
+QString SymbolFontChar(unsigned char ACode)
+{
+    static const std::array<QString, 256> codes = [] {
+        std::array<QString, 256> c;
+        const QList<QByteArray> names = QByteArray(SymbolGlyphs).split(' ');
+        for (qsizetype k = 0; k < names.size(); ++k) {
+            const int code = k < 95 ? int(k) + 0x20 : int(k) - 95 + 0xA0;
+            if (code < 256 && names[k] != "-")
+                c[code] = GlyphText(names[k]);
+        }
+        return c;
+    }();
+    return codes[ACode];
+}
 
 QString ReadQuoted(const QByteArray& ARaw, qsizetype& APos)
 {

@@ -1,6 +1,7 @@
 // RTF import: one scan over the file with the group state (skipping, hidden and deleted runs,
 // Unicode fallback count, font) saved and restored with the groups; characters written as
-// code-page bytes or Unicode escapes are decoded through the code page of the font in use.
+// code-page bytes or Unicode escapes are decoded through the code page of the font in use (the
+// symbol font's codes as its Greek letters, arrows and signs).
 // Footnotes are read into paragraphs of their own, written after the paragraph that holds
 // their mark; an automatic mark shows its note's number in both places. The text of a shape
 // or frame (and that of a WordArt shape) is read into paragraphs where it stands.
@@ -10,6 +11,7 @@
 #include <QStringDecoder>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -105,10 +107,16 @@ private:
     bool FHasTable = false;
 };
 
-// The code page of a font's character set; 0 where the document's code page applies.
+// The code page of a font's character set; 0 where the document's code page applies (the
+// default set 1, and sets without a code page of their own). The Western set 0 is code page
+// 1252 in a document of any code page, as word processors read it.
 int CharsetCodePage(int ACharset)
 {
     switch (ACharset) {
+    case 0:
+        return 1252;
+    case 77:
+        return 10000;
     case 128:
         return 932;
     case 129:
@@ -121,6 +129,8 @@ int CharsetCodePage(int ACharset)
         return 1253;
     case 162:
         return 1254;
+    case 163:
+        return 1258;
     case 177:
         return 1255;
     case 178:
@@ -140,8 +150,11 @@ int CharsetCodePage(int ACharset)
 
 enum class EWord
 {
-    wBreak,       // par, line and the ends of rows, pages and sections
-    wDestination, // a group whose text is not part of the body
+    wBreak,             // par (Char 1), line and the ends of rows, pages and sections
+    wCell,              // the end of a table cell
+    wInTable,           // \intbl: the paragraph is in a table
+    wParagraphDefaults, // \pard
+    wDestination,       // a group whose text is not part of the body
     wField,
     wFieldResult,
     wFootnote,
@@ -193,8 +206,16 @@ const TWordInfo* LookUpWord(std::string_view AWord)
     static const std::unordered_map<std::string_view, TWordInfo> words = [] {
         std::unordered_map<std::string_view, TWordInfo> m;
         // A table row, page and section end a paragraph too.
-        for (const char* w : {"par", "line", "row", "nestrow", "page", "sect"})
+        for (const char* w : {"line", "row", "nestrow", "page", "sect"})
             m.emplace(w, TWordInfo{EWord::wBreak});
+        m.emplace("par", TWordInfo{EWord::wBreak, 1});
+        m.emplace("cell", TWordInfo{EWord::wCell});
+        m.emplace("nestcell", TWordInfo{EWord::wCell});
+        m.emplace("intbl", TWordInfo{EWord::wInTable});
+        m.emplace("pard", TWordInfo{EWord::wParagraphDefaults});
+        // What a reader without nested tables reads for the end of a nested row: a break,
+        // never one held for more text of a cell.
+        m.emplace("nonesttables", TWordInfo{EWord::wParagraphDefaults});
         for (const char* w : {"colortbl",  "stylesheet",   "info",      "pict",
                               "object",    "fldinst",      "header",    "headerl",
                               "headerr",   "headerf",      "footer",    "footerl",
@@ -250,17 +271,8 @@ const TWordInfo* LookUpWord(std::string_view AWord)
         m.emplace("pc", TWordInfo{EWord::wPC});
         m.emplace("pca", TWordInfo{EWord::wPCA});
         const std::pair<const char*, char16_t> chars[] = {
-            {"lquote", 0x2018},
-            {"rquote", 0x2019},
-            {"ldblquote", 0x201C},
-            {"rdblquote", 0x201D},
-            {"endash", 0x2013},
-            {"emdash", 0x2014},
-            {"bullet", 0x2022},
-            {"tab", u'\t'},
-            // The end of a table cell keeps it apart from the next cell's text.
-            {"cell", u'\t'},
-            {"nestcell", u'\t'}};
+            {"lquote", 0x2018}, {"rquote", 0x2019}, {"ldblquote", 0x201C}, {"rdblquote", 0x201D},
+            {"endash", 0x2013}, {"emdash", 0x2014}, {"bullet", 0x2022},    {"tab", u'\t'}};
         for (const auto& [w, c] : chars)
             m.emplace(w, TWordInfo{EWord::wChar, c});
         return m;
@@ -328,6 +340,8 @@ struct TGroupState
     bool Hidden = false;
     bool Deleted = false;
     bool FontTable = false; // inside the font table: \f and \fcharset define a font
+    bool FontName = false;  // in a font's entry, where its name is written
+    bool InTable = false;   // the paragraph is in a table cell
     int UC = 1;
     int Font = -1; // -1: the default font
 };
@@ -376,9 +390,15 @@ public:
                         FPropertyName.append(QChar(c));
                     continue;
                 }
+                if (FState.FontName) {
+                    FontNameChar(c);
+                    continue;
+                }
                 if (!Shown() || c < 0x20)
                     continue;
-                if (IsBytes && (c >= 0x80 || Page().IsMultiByte()))
+                if (c < 0x100 && InSymbolFont())
+                    AddSymbol(static_cast<unsigned char>(c));
+                else if (IsBytes && (c >= 0x80 || Page().IsMultiByte()))
                     AddByte(static_cast<unsigned char>(c));
                 else
                     AddChar(c);
@@ -421,13 +441,44 @@ private:
     // Whether characters read now are text of the document.
     bool Shown() const { return !FState.Dest && !FState.Hidden && !FState.Deleted; }
 
+    // Whether the font in use is the standard symbol font, whose codes stand for Greek
+    // letters, arrows, signs of mathematics and the bullet of a list.
+    bool InSymbolFont() const
+    {
+        return !FSymbolFonts.empty() &&
+               FSymbolFonts.count(FState.Font < 0 ? FDefaultFont : FState.Font) != 0;
+    }
+
+    void AddSymbol(unsigned char ACode)
+    {
+        FlushSurrogate();
+        Line().append(SymbolFontChar(ACode));
+    }
+
+    // A character of the name of the font being defined; the name ends at ";".
+    void FontNameChar(char16_t AChar)
+    {
+        if (FTableFont < 0 || FFontNameDone)
+            return;
+        if (AChar == u';') {
+            FFontNameDone = true;
+            const QString name = FFontName.trimmed();
+            if (name.compare(u"Symbol", Qt::CaseInsensitive) == 0)
+                FSymbolFonts.insert(FTableFont);
+            else
+                FSymbolFonts.erase(FTableFont);
+        } else if (FFontName.size() < 64) {
+            FFontName.append(QChar(AChar));
+        }
+    }
+
     // The line being read: a footnote's or the body's. The text of a shape starts a line of
     // its own with its first character, so that a shape without text breaks no line.
     QString& Line()
     {
         if (FState.Footnote)
             return FNoteLine;
-        if (FBreakBeforeText)
+        if (FBreakBeforeText || FCellBreak)
             EndLine();
         return FPlain;
     }
@@ -498,6 +549,7 @@ private:
         AppendParagraph(FPlain, FOut);
         FPlain.truncate(0); // keeps its capacity for the next line
         FBreakBeforeText = false;
+        FCellBreak = false;
         FMarkAt = -1;
         if (!FNotes.isEmpty()) {
             FOut.append(FNotes);
@@ -531,6 +583,10 @@ private:
             if (hi >= 0 && lo >= 0) {
                 if (FSkip > 0)
                     --FSkip;
+                else if (FState.FontName)
+                    FontNameChar(char16_t(hi * 16 + lo));
+                else if (Shown() && hi * 16 + lo >= 0x20 && InSymbolFont())
+                    AddSymbol(static_cast<unsigned char>(hi * 16 + lo));
                 else if (Shown() && hi * 16 + lo >= 0x20)
                     AddByte(static_cast<unsigned char>(hi * 16 + lo));
             }
@@ -585,6 +641,7 @@ private:
         // result, a footnote and a shape is read from such a group.
         if (FStarred) {
             FStarred = false;
+            FState.FontName = false; // a font's other names and properties
             if (!info || (info->Kind != EWord::wFieldResult && info->Kind != EWord::wFootnote &&
                           info->Kind != EWord::wShape && info->Kind != EWord::wShapeText))
                 FState.Dest = true;
@@ -672,7 +729,27 @@ private:
         const int param = int(qBound(qint64(-1), AParam, qint64(65535)));
         switch (AInfo.Kind) {
         case EWord::wBreak:
-            LineBreak();
+            // The end of a paragraph in a table cell ends the line only where more text of
+            // the cell follows: a cell's last paragraph, ended so before the cell's end, stands
+            // on the line of its row.
+            if (AInfo.Char == 1 && FState.InTable && !FState.Footnote && !FState.Dest) {
+                FlushSurrogate();
+                FCellBreak = true;
+            } else {
+                LineBreak();
+            }
+            break;
+        case EWord::wCell:
+            // The end of a table cell keeps it apart from the next cell's text.
+            FCellBreak = false;
+            if (Shown())
+                AddChar(u'\t');
+            break;
+        case EWord::wInTable:
+            FState.InTable = true;
+            break;
+        case EWord::wParagraphDefaults:
+            FState.InTable = false;
             break;
         case EWord::wDestination:
             FState.Dest = true;
@@ -738,7 +815,12 @@ private:
         case EWord::wUnicode:
             if (AHasParam) {
                 const qint64 value = AParam < 0 ? AParam + 65536 : AParam;
-                if (Shown() && value >= 0x20 && value <= 0xFFFF)
+                // In the symbol font a code is written as its own value, or as the private
+                // character F000 above it.
+                const qint64 code = value >= 0xF020 && value <= 0xF0FF ? value - 0xF000 : value;
+                if (Shown() && code >= 0x20 && code <= 0xFF && InSymbolFont())
+                    AddSymbol(static_cast<unsigned char>(code));
+                else if (Shown() && value >= 0x20 && value <= 0xFFFF)
                     AddChar(char32_t(value));
                 FSkip = FState.UC;
             }
@@ -754,10 +836,14 @@ private:
         case EWord::wFont:
             if (!AHasParam)
                 break;
-            if (FState.FontTable)
+            if (FState.FontTable) {
                 FTableFont = param;
-            else
+                FState.FontName = true;
+                FFontName.truncate(0);
+                FFontNameDone = false;
+            } else {
                 FState.Font = param;
+            }
             break;
         case EWord::wFontCharset:
             if (AHasParam && FState.FontTable && FTableFont >= 0)
@@ -819,6 +905,8 @@ private:
     bool FNoteOwnsMark = false;    // its mark is the one in the body's text
     bool FBreakBeforeText = false; // a shape's text has started: its first character ends the
                                    // body's line
+    bool FCellBreak = false;       // a paragraph in a table cell has ended: the next text of
+                                   // the body starts a line
     QString FPropertyName;         // the name of the shape property being read
     TGroupState FState;
     TGroupState DStack[64];
@@ -830,6 +918,9 @@ private:
     int FDefaultFont = 0;
     int FTableFont = -1;
     std::map<int, int> FFontCharsets;
+    std::set<int> FSymbolFonts; // the fonts named "Symbol"
+    QString FFontName;          // the name of the font being defined, so far
+    bool FFontNameDone = false;
     std::map<int, std::unique_ptr<TCodePage>> FPages;
     TCodePage* FPage = nullptr;
     int FPageCodePage = -1;

@@ -114,6 +114,32 @@ private Q_SLOTS:
             << QByteArray("q 0.1 0 0 0.1 0 0 cm BT /F1 100 Tf 720 7000 Td (a) Tj 50 0 Td (b) Tj "
                           "ET Q")
             << Paras({"ab"});
+        // An accent drawn back over the letter before it, or a letter over the accent before
+        // it, as typesetters make the letters their fonts lack.
+        QTest::newRow("an accent drawn over the letter before it")
+            << QByteArray("BT /F1 10 Tf [(cafe) 300 (\\264)] TJ -4 Tc (S\\270i) Tj ET")
+            << Paras({"caféŞi"});
+        QTest::newRow("a letter drawn over the accent before it")
+            << QByteArray("BT /F1 10 Tf [(caf) -50 (\\264) 400 (e) -50 (s)] TJ ET")
+            << Paras({"cafés"});
+        QTest::newRow("a blank after an accent drawn back over its letter")
+            << QByteArray("BT /F1 10 Tf -4 Tc 3 Tw (s\\270 li) Tj ET") << Paras({"şli"});
+        QTest::newRow("accents that are not drawn over a letter")
+            << QByteArray("BT /F1 10 Tf (it\\264s \\250) Tj [(1) 300 (\\264) (x) 400 (y)] TJ ET")
+            << Paras({"it´s ¨1´xy"});
+        // Marked content with a text of its own (a fallback glyph, a ligature, a cluster):
+        // that text where its glyphs stand.
+        QTest::newRow("marked content with a text of its own")
+            << QByteArray("BT /F1 10 Tf (ab) Tj /Span << /ActualText (X) >> BDC (c) Tj EMC (d) Tj "
+                          "/Span<</ActualText<FEFF5B57D83DDE00>>>BDC [(1) 20 (2)] TJ EMC "
+                          "/Span << /ActualText (e\\223x) >> BDC (y) Tj EMC ET")
+            << Paras({"abXd字😀efix"});
+        QTest::newRow("marked content inside, around and without a text of its own")
+            << QByteArray("BT /F1 10 Tf /Span << /ActualText (X) >> BDC /P BMC (a) Tj EMC "
+                          "/Span << /ActualText (Y) >> BDC (b) Tj EMC EMC (c) Tj "
+                          "/P << /MCID 0 >> BDC (d) Tj EMC /Span << /ActualText (Z) >> BDC EMC "
+                          "EMC (e) Tj ET")
+            << Paras({"Xcde"});
         QTest::newRow("blanks that place text are one")
             << QByteArray("BT /F1 10 Tf (LS\\(1\\)      User Commands      LS\\(1\\)) Tj ET")
             << Paras({"LS(1) User Commands LS(1)"});
@@ -219,6 +245,31 @@ private Q_SLOTS:
                                  Stream("", cmap2)}
             << QByteArray("<00010010> Tj 15.6 0 Td <0011> Tj 12 0 Td <00120102> Tj")
             << Paras({"Us t u\U0001F600"});
+        QTest::newRow("the symbol font in its own encoding")
+            << QByteArray("<< /Type /Font /Subtype /Type1 /BaseFont /Symbol >>")
+            << QList<QByteArray>{} << QByteArray("(a \\243 b \\256 p \\245 \\053) Tj")
+            << Paras({"α ≤ β → π ∞ +"});
+        QTest::newRow("a subset of the symbol font: differences over its own encoding")
+            << QByteArray("<< /Type /Font /Subtype /Type1 /BaseFont /QUUIXU+Symbol"
+                          " /Encoding << /Differences [97 /x] >> >>")
+            << QList<QByteArray>{} << QByteArray("(ab) Tj") << Paras({"xβ"});
+        QTest::newRow("another font whose name begins so")
+            << QByteArray("<< /Type /Font /Subtype /TrueType /BaseFont /Symbola >>")
+            << QList<QByteArray>{} << QByteArray("(ab) Tj") << Paras({"ab"});
+        // The standard fonts (and fonts made to their measure) may come without widths: the
+        // standard font's widths place the words.
+        QTest::newRow("a standard font without widths")
+            << QByteArray("<< /Type /Font /Subtype /Type1 /BaseFont /Times-Roman >>")
+            << QList<QByteArray>{} << QByteArray("(list) Tj 15.6 0 Td (WM) Tj 20.1 0 Td (ok) Tj")
+            << Paras({"list WMok"});
+        QTest::newRow("a font of the standard measure, bold, without widths")
+            << QByteArray("<< /Type /Font /Subtype /TrueType /BaseFont /ABCDEF+Arial,Bold >>")
+            << QList<QByteArray>{} << QByteArray("(list) Tj 17.6 0 Td (WM) Tj 19.5 0 Td (ok) Tj")
+            << Paras({"list WMok"});
+        QTest::newRow("a standard font's minus sign is as wide as its plus sign")
+            << QByteArray("<< /Type /Font /Subtype /Type1 /BaseFont /Times-Bold /Encoding"
+                          " << /BaseEncoding /WinAnsiEncoding /Differences [173 /minus] >> >>")
+            << QList<QByteArray>{} << QByteArray("(\\255a) Tj 11.75 0 Td (,) Tj") << Paras({"-a,"});
         QTest::newRow("widths of the font place the words")
             << QByteArray("<< /Type /Font /Subtype /Type1 /BaseFont /Times-Bold /FirstChar 65"
                           " /LastChar 78 /Widths [722 0 0 0 667 0 0 0 0 0 0 0 944 722] >>")
@@ -308,6 +359,14 @@ private Q_SLOTS:
                                    " /Filter /FlateDecode",
                                Deflate(objStm))})
             << Paras({"Compressed text"});
+        QTest::newRow("marked content whose text is among the page's properties")
+            << PDFFile({"<< /Type /Catalog /Pages 2 0 R >>",
+                        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                        "<< /Type /Page /Parent 2 0 R /Contents 4 0 R /Resources << /Font"
+                        " << /F1 5 0 R >> /Properties << /MC0 << /ActualText 6 0 R >> >> >> >>",
+                        Stream("", "BT /F1 12 Tf (a) Tj /Span /MC0 BDC (\\001) Tj EMC (b) Tj ET"),
+                        Helvetica, "(fi)"})
+            << Paras({"afib"});
         // Written by a producer in two parts: a later object replaces the earlier one.
         QByteArray updated = OnePage(Stream("", "BT /F1 12 Tf (Old) Tj ET"), Helvetica);
         updated += "4 0 obj\n" + Stream("", "BT /F1 12 Tf (New) Tj ET") + "\nendobj\n";
@@ -432,6 +491,8 @@ private Q_SLOTS:
              "AUTHOR<br>Written by A. Writer.", "tally 1.2 March 2024 1"});
         QTest::newRow("manual page, compressed") << "tally-ps2pdf.pdf" << manual;
         QTest::newRow("manual page, uncompressed") << "tally-uncompressed.pdf" << manual;
+        QTest::newRow("manual page, rewritten without the fonts' widths")
+            << "tally-rewritten.pdf" << manual;
         QTest::newRow("word processor")
             << "minutes-writer.pdf"
             << Paras({"Minutes of the café meeting",
@@ -441,6 +502,9 @@ private Q_SLOTS:
                       "have been asked for an offer; their figures are expected “within "
                       "a<br>fortnight”.",
                       "Next meeting: 14 May – in room 2."});
+        QTest::newRow("word processor, characters without a font")
+            << "fallback-writer.pdf" << Paras({"Offices: 東京 (Tokyo), 서울 (Seoul) and かな."});
+        QTest::newRow("manual page as images") << "tally-image.pdf" << Notice;
         QTest::newRow("page header of a text file")
             << "news-enscript.pdf"
             << Paras({"news.txt Fri Dec 11 10:41:09 2026 1", "Quarterly news",
@@ -452,6 +516,24 @@ private Q_SLOTS:
                    "€12,400 — was naïve.Kerning and spacing<br>Hex text<br>Set with the double "
                    "quote operator",
                    "Page 1 of 1"});
+        const QString angles = Paras(
+            {"ANGLES(1) User Commands ANGLES(1)", "NAME<br>angles - convert between units of angle",
+             "DESCRIPTION<br>Reads an angle α in degrees (0° ≤ α &lt; 360°) and writes it in "
+             "radians, α → α×π/180; ∞ or NaN is refused.%1A set is read as x ∈ A ∩ B ∪ C, and "
+             "∀ x ∃ y with y ≈ x ± 0.5. Arrows ← ↑ ↓ ↔ ⇒ mark the direction; Ω<br>and ∆ name "
+             "the ranges; the suits ♣ ♠ ♥ ♦ name the quadrants.",
+             "angles 0.3 March 2024 1"});
+        QTest::newRow("signs named in the differences") << "angles-groff.pdf" << angles.arg("<br>");
+        QTest::newRow("signs in the symbol font's own encoding")
+            << "angles-ps2pdf.pdf" << angles.arg(" A<br>").replace("A<br>A set", "A<br>set");
+        const QString accents = Paras(
+            {"ACCENTS(1) User Commands ACCENTS(1)",
+             "NAME<br>accents - letters that a font lacks, drawn as a letter and an accent",
+             "DESCRIPTION<br>The offices in Kraków, Gdańsk and Şişli; Ćwikła and Gündoğdu wrote "
+             "the first version, and the źródło of<br>the second is theirs too.",
+             "accents 0.1 March 2024 1"});
+        QTest::newRow("accents drawn over letters") << "accents-groff.pdf" << accents;
+        QTest::newRow("accents drawn over letters, converted") << "accents-ps2pdf.pdf" << accents;
         QTest::newRow("report, uncompressed") << "report-uncompressed.pdf" << report;
         QTest::newRow("report, compressed") << "report-compressed.pdf" << report;
     }

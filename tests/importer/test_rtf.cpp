@@ -123,10 +123,27 @@ private Q_SLOTS:
                    "{\\f3\\fcharset136 T;}{\\f4\\fcharset129 K;}}{\\f1 \\'82\\'a0}{\\f2 \\'d6\\'d0}"
                    "{\\f3 \\'a4\\'a4}{\\f4 \\'c7\\'d1}}")
             << Paras({"あ中中한"});
-        QTest::newRow("a font of the document's character set uses its code page")
-            << QByteArray(
-                   "{\\rtf1\\ansi\\ansicpg1251{\\fonttbl{\\f0\\fcharset0 Arial;}}\\f0 \\'e4\\'e0}")
-            << Paras({"да"});
+        // Set 0 is the Western code page whatever the document's is (as a word processor of
+        // the system reads the file); the default set 1, or none, is the document's.
+        QTest::newRow("a font of the Western or the default character set")
+            << QByteArray("{\\rtf1\\ansi\\ansicpg1251{\\fonttbl{\\f0\\fcharset0 Arial;}"
+                          "{\\f1\\fcharset1 Arial;}{\\f2 Arial;}}\\f0 caf\\'e9 \\f1 \\'e4\\'e0 "
+                          "\\f2 \\'e4\\'e0}")
+            << Paras({"café да да"});
+        QTest::newRow("Macintosh and Vietnamese character sets")
+            << QByteArray("{\\rtf1\\ansi\\ansicpg1251{\\fonttbl{\\f0\\fcharset77 M;}"
+                          "{\\f1\\fcharset163 V;}}{\\f0 caf\\'8e}{\\f1  \\'d5}}")
+            << Paras({"café Ơ"});
+        // A font named Symbol: its codes are the symbol font's Greek letters, arrows and
+        // signs, written as bytes, as Unicode escapes of their value or as the private
+        // characters above F000; the marks of a word processor's bullet list among them.
+        QTest::newRow("the symbol font")
+            << QByteArray("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fcharset0 Times;}"
+                          "{\\f3\\fbidi\\froman\\fcharset2\\fprq2{\\*\\panose 05050102010706020507}"
+                          "Symbol;}{\\f4{\\*\\falt Symbol}Symbola;}}"
+                          "{\\listtext\\pard\\plain\\f3 \\'b7\\tab}a\\'e9\\par"
+                          "{\\f3 a\\'ae\\u206\\'ce \\u-3913 ?\\u61623 ?}\\f4 ab\\'b7\\f0 a\\u206?}")
+            << Paras({"•\taé", "α→∈ ••ab·aÎ"});
         QTest::newRow("Macintosh and PC code pages")
             << QByteArray("{\\rtf1\\mac caf\\'8e}{\\rtf1\\pc \\'82t\\'82}{\\rtf1\\pca \\'d5}")
             << Paras({"caféétéı"});
@@ -328,6 +345,14 @@ private Q_SLOTS:
                           "{\\loch Figs}\\cell\\pard\\plain\\intbl{\\loch Plums}\\cell\\row"
                           "\\pard\\plain\\ltrpar Below}")
             << Paras({"Apples\tPears", "Figs\tPlums", "Below"});
+        // A document converter ends each cell's paragraphs, the last one too, before the
+        // cell's end: the cells still stand on the line of their row.
+        QTest::newRow("a cell's last paragraph ended before the cell's end")
+            << QByteArray("{\\rtf1 \\trowd\\cellx1000\\cellx2000{\\pard\\intbl Name\\par}\\cell"
+                          "{\\pard\\intbl Count\\par}\\cell\\row{\\pard\\intbl a\\par}\\cell"
+                          "{\\pard\\intbl one\\par\\pard\\intbl two\\par}\\cell\\row"
+                          "{\\pard Below\\par}{\\pard After\\par}}")
+            << Paras({"Name\tCount", "a\tone", "two", "Below", "After"});
         QTest::newRow("a nested table")
             << QByteArray("{\\rtf1\\pard\\intbl\\itap1 Outer A\\par\\pard\\intbl\\itap2 in1"
                           "\\nestcell in2\\nestcell{\\*\\nesttableprops\\trowd\\cellx1000"
@@ -376,11 +401,23 @@ private Q_SLOTS:
     }
 
     // Footnotes and endnotes saved as RTF by a word processor (from writer-footnotes.fodt, with
-    // a Fontwork shape) and by a document converter (from pandoc-footnotes.md).
+    // a Fontwork shape) and by a document converter (from pandoc-footnotes.md; its tables from
+    // pandoc-table.md, "pandoc -s pandoc-table.md -o pandoc-table.rtf"); text in the
+    // symbol font saved by the word processor ("libreoffice --headless --convert-to rtf
+    // writer-symbol.fodt").
     void producedFootnotes_data()
     {
         QTest::addColumn<QString>("file");
         QTest::addColumn<QString>("html");
+        QTest::newRow("document converter, tables")
+            << "rtf/pandoc-table.rtf"
+            << Paras({"Stock at the end of March:", "Item\tCount\tPlace", "Apples\t12\tCellar",
+                      "Pears\t7\tKitchen", "Step\tNote", "Unpack\tFirst the box.",
+                      "Then the crate.", "Counted by the staff."});
+        QTest::newRow("word processor, symbol font")
+            << "rtf/writer-symbol.rtf"
+            << Paras({"The angle α is at most 30° and β at least π/2.",
+                      "Every x ∈ A holds ≥ 0 (Ω ohm)."});
         QTest::newRow("word processor")
             << "rtf/writer-footnotes.rtf"
             << Paras({"This sentence has a footnote1 then goes on.", "1\tFirst footnote.",

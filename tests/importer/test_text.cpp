@@ -46,6 +46,14 @@ private Q_SLOTS:
         QTest::newRow("Markdown in code page 1252")
             << "w.md" << QByteArray("# Caf\xe9\n\nna\xefve") << "Café"
             << "<h1>Café</h1>\r\n<p>naïve</p>\r\n";
+        QTest::newRow("Markdown with a byte-order mark and CR LF line ends")
+            << "b.md"
+            << QByteArray("\xef\xbb\xbf# T\xc3\xadtulo\r\n\r\n| a | b |\r\n|---|---|\r\n| \xc3\xa9 "
+                          "| x |\r\n")
+            << "Título"
+            << "<h1>Título</h1>\r\n<table>\r\n<thead>\r\n<tr>\r\n<th>a</th>\r\n<th>b</th>\r\n"
+               "</tr>\r\n</thead>\r\n<tbody>\r\n<tr>\r\n<td>é</td>\r\n<td>x</td>\r\n</tr>\r\n"
+               "</tbody>\r\n</table>\r\n";
         QTest::newRow("UTF-8 Markdown with one byte of code page 1252")
             << "u.md" << QByteArray("# Caf\xc3\xa9\n\nna\xefve \xd0\x9c\xd0\xb8\xd1\x80") << "Café"
             << "<h1>Café</h1>\r\n<p>naïve Мир</p>\r\n";

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Writes the sample PDFs of real producers in this folder from the files in sources/: a word
 # processor's export of a short document, a manual page typeset to PostScript and converted
-# (compressed, and with its pages left uncompressed), and a text file's page with its header.
+# (compressed, and with its pages left uncompressed), a text file's page with its header, and
+# the samples of signs, accents, fonts without widths, fallback glyphs and page images below.
 # Needs: apt-get install libreoffice-writer-nogui ghostscript groff enscript
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -17,3 +18,23 @@ ps2pdf -dCompressPages=false "$work/tally.ps" tally-uncompressed.pdf
 touch -d "2026-12-11 10:41:09" "$work/news.txt"
 (cd "$work" && enscript -q -o news.ps news.txt)
 ps2pdf "$work/news.ps" news-enscript.pdf
+# Greek letters, arrows and signs of mathematics: named in the encoding's differences by the
+# typesetter's own PDF output, and in the symbol font's own encoding by the converter.
+groff -man -Tpdf sources/angles.1 >angles-groff.pdf
+groff -man -Tps sources/angles.1 >"$work/angles.ps"
+ps2pdf "$work/angles.ps" angles-ps2pdf.pdf
+# Letters the fonts lack, drawn by the typesetter as a letter and an accent over it (the input
+# is UTF-8, read through its preprocessor).
+groff -k -man -Tpdf sources/accents.1 >accents-groff.pdf
+groff -k -man -Tps sources/accents.1 >"$work/accents.ps"
+ps2pdf "$work/accents.ps" accents-ps2pdf.pdf
+# The typesetter's own PDF output written again by the converter, which leaves the standard
+# fonts without their widths.
+groff -man -Tpdf sources/tally.1 >"$work/tally.pdf"
+gs -q -dNOPAUSE -dBATCH -sDEVICE=pdfwrite -sOutputFile=tally-rewritten.pdf "$work/tally.pdf"
+# Characters that no font of the machine has (here Japanese and Korean, with only the DejaVu
+# fonts installed): the word processor shows a fallback glyph, its text given apart.
+(cd "$work" && HOME="$work" libreoffice --headless --convert-to pdf fallback.fodt >/dev/null)
+cp "$work/fallback.pdf" fallback-writer.pdf
+# The manual page's pages as images only (no text to read).
+gs -q -dNOPAUSE -dBATCH -sDEVICE=pdfimage8 -r30 -sOutputFile=tally-image.pdf tally-ps2pdf.pdf
