@@ -1,6 +1,8 @@
 // Loading a 1 MB note body into the editor page ("load" to "loadAck") and producing its
 // "contentChanged" report (cleaning included), in Qt WebEngine: targets 100 ms each. Typing in
 // that note, from a key's event to the frame that shows its character: target 50 ms.
+// The paragraph-style menu over every line of the 1 MB note and of a note of one paragraph of
+// 10,000 lines, and the latter's undo and redo: target 5 s each.
 // Keys that come faster than the page takes them in (a key held down, repeating every 33 ms;
 // keys typed every 25 ms): how far behind the keys the editor falls, from a key to its
 // character in the editor (target: below 1 s, so that a report carries what was typed up to
@@ -16,6 +18,7 @@
 #include <QJsonDocument>
 #include <QKeyEvent>
 #include <QRegularExpression>
+#include <QTest>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
@@ -435,6 +438,48 @@ int main(int argc, char** argv)
             styleOnce(everyLine, QStringLiteral("'h2'"), QStringLiteral("__loadLines")));
     }
     Report("paragraph style, 10,000 lines of a paragraph", lineStyles, 5000);
+
+    // The same in all, as the user waits for it: from the menu's change to the frame after it,
+    // with the work its selection changes leave queued; then Ctrl+Z and Ctrl+Y, each from the
+    // key to the frame that shows the note as it was, and restyled again.
+    auto toFrame = [&] {
+        js(QStringLiteral("window.__framed = false; requestAnimationFrame(() =>"
+                          " setTimeout(() => { window.__framed = true; }, 0)); true"));
+        waitFor(QStringLiteral("window.__framed"));
+    };
+    view.setFocus();
+    QWidget* keyInput = view.focusProxy() ? view.focusProxy() : &view;
+    auto keyToFrame = [&](Qt::Key AKey, const QString& AShown) {
+        QElapsedTimer t;
+        t.start();
+        QTest::keyClick(keyInput, AKey, Qt::ControlModifier);
+        waitFor(AShown);
+        toFrame();
+        return static_cast<double>(t.elapsed());
+    };
+    std::vector<double> linesInAll;
+    std::vector<double> linesUndo;
+    std::vector<double> linesRedo;
+    for (int i = 0; i < 3; ++i) {
+        js(QStringLiteral("__host.posts.length = 0; __host.deliver(window.__loadLines); true"));
+        waitFor(QStringLiteral("__host.posts.some(p => p.type === 'loadAck')"));
+        js(everyLine + QStringLiteral("; document.body.offsetHeight; true"));
+        toFrame();
+        QElapsedTimer t;
+        t.start();
+        js(QStringLiteral(
+            "blockSelect.value = 'h2'; blockSelect.dispatchEvent(new Event('change'));"
+            " true"));
+        toFrame();
+        linesInAll.push_back(static_cast<double>(t.elapsed()));
+        linesUndo.push_back(
+            keyToFrame(Qt::Key_Z, QStringLiteral("editor.firstElementChild.tagName === 'P'")));
+        linesRedo.push_back(
+            keyToFrame(Qt::Key_Y, QStringLiteral("editor.firstElementChild.tagName === 'H2'")));
+    }
+    Report("  the same, to the frame after it", linesInAll, 5000);
+    Report("  its undo (Ctrl+Z), to the frame", linesUndo, 5000);
+    Report("  its redo (Ctrl+Y), to the frame", linesRedo, 5000);
     delete page;
 
     // The engine alone: the page without its script, the body set into its editor as it is.

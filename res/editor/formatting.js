@@ -58,6 +58,20 @@ function updateToolbarState() {
   }
 }
 
+// The toolbar shows the selection's state once for the selection changes that come together:
+// a step of the page's own changes the selection several times, and the engine reports each
+// change, while the state of a selection over many lines takes as long as its lines to read.
+let toolbarUpdateQueued = false;
+
+function _updateToolbarSoon() {
+  if (toolbarUpdateQueued) return;
+  toolbarUpdateQueued = true;
+  setTimeout(() => {
+    toolbarUpdateQueued = false;
+    updateToolbarState();
+  }, 0);
+}
+
 function fmtCmd(evt, command) {
   if (evt) evt.preventDefault();
   if (command === 'insertUnorderedList' || command === 'insertOrderedList') {

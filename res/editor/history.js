@@ -57,13 +57,29 @@ function _rangeAt(place) {
   }
 }
 
+// A selection set in the editor while it or another editable element (the mark) has the focus
+// costs the engine time in the square of the lines before its ends in their block: a note of
+// one paragraph of many lines, all selected, takes seconds. With the focus taken away first it
+// costs as much as its nodes; the engine gives the editor the focus with the selection either
+// way. A caret is set as it is, so that nothing going on at it (a composition) ends.
 function _setRange(range) {
+  const focused = document.activeElement;
+  const refocus = !range.collapsed && !!focused && focused.isContentEditable && _inEditor(range);
   try {
     const sel = window.getSelection();
+    if (refocus) {
+      selectionRefocusing = true;
+      focused.blur();
+    }
     sel.removeAllRanges();
     sel.addRange(range.cloneRange());
   } catch (e) {
     // The selection is a convenience only.
+  } finally {
+    if (refocus) {
+      if (document.activeElement !== editor) editor.focus({ preventScroll: true });
+      selectionRefocusing = false;
+    }
   }
 }
 

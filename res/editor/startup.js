@@ -77,10 +77,10 @@ function _attachListeners() {
   // Selection preservation.
   document.addEventListener('selectionchange', () => {
     saveEditorRange();
-    updateToolbarState();
+    _updateToolbarSoon();
   });
   editor.addEventListener('blur', () => {
-    if (historyBusy) return;
+    if (historyBusy || selectionRefocusing) return;
     try {
       const sel = window.getSelection();
       if (sel.rangeCount > 0 && !sel.isCollapsed && editor.contains(sel.anchorNode)) {

@@ -98,6 +98,9 @@ let editorEditPending = false;
 // has carried yet (see _tellEditState).
 let pendingNoticeSent = false;
 let lastEditorRange = null;
+// The editor (or the mark) gives up the focus for a moment while a selection is set in the
+// editor (see _setRange): its blur is none of the user's.
+let selectionRefocusing = false;
 let savedRange = null;
 let annotSavedRange = null;
 let linkSavedRange = null;

@@ -116,7 +116,7 @@ private:
         F->FocusPage();
         QVERIFY(
             F->Js(QStringLiteral("(function () { editor.focus(); const r = "
-                                 "document.createRange(); r.setStart(editor.querySelector('td')"
+                                 "document.createRange(); r.setStart(editor.querySelector('th, td')"
                                  ".firstChild, 1); r.setEnd(%1);"
                                  " getSelection().removeAllRanges(); getSelection().addRange(r);"
                                  " return !r.collapsed; })()")
@@ -1122,6 +1122,40 @@ private Q_SLOTS:
                        after);
     }
 
+    // The same from a header cell into a paragraph that stands in a heading: the mark keeps its
+    // span, with its line break, at the end of the header cell.
+    void editOutOfAHeaderCellKeepsAMarkOfALineBreak_data()
+    {
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<QString>("moved"); // what the cell holds before the mark
+        QTest::addColumn<QString>("rest");  // the paragraph's text after the mark
+        QTest::newRow("backspace") << "Backspace"
+                                   << "x" << QString();
+        QTest::newRow("typed over") << "n"
+                                    << "xn" << QString();
+        QTest::newRow("backspace, a line after it") << "Backspace"
+                                                    << "x"
+                                                    << "more";
+    }
+    void editOutOfAHeaderCellKeepsAMarkOfALineBreak()
+    {
+        QFETCH(QString, keys);
+        QFETCH(QString, moved);
+        QFETCH(QString, rest);
+        const QString ann = QStringLiteral(
+            "<span id=\"ann_k1\" class=\"dm-annot\"><span style=\"font-size: 9pt;\"><br></span>"
+            "</span>");
+        const QString body = "<table><thead><tr><th>x</th><th>y</th></tr></thead><tbody><tr><td>c"
+                             "</td><td>d</td></tr></tbody></table><h1><p>cut" +
+                             ann + rest + "</p></h1>";
+        const QString after = "<table><thead><tr><th>" + moved + ann +
+                              "</th><th></th></tr></thead><tbody><tr><td></td><td><br></td></tr>"
+                              "</tbody></table>" +
+                              (rest.isEmpty() ? QString() : "<h1><p>" + rest + "</p></h1>");
+        EditOutOfACell(body, QStringLiteral("editor.querySelector('h1 p').firstChild, 3"), keys,
+                       after);
+    }
+
     // Backspace at the start of a block right after a table joins nothing: the block stays as
     // it is with its marks (the browser's step would leave out a mark's span that ends the
     // block), and nothing is reported.
@@ -1975,6 +2009,9 @@ private Q_SLOTS:
         QTest::newRow("a link, annotation in a link in a cell")
             << cell.arg(link.arg(ann.arg("help"))) << inAnn
             << "<a href=\"https://o.example/\">zz</a> q" << cell.arg(link.arg(ann.arg("hezz qlp")));
+        QTest::newRow("a link, link in an annotation in a cell")
+            << cell.arg(ann.arg(link.arg("help"))) << inLink
+            << "<a href=\"https://o.example/\">zz</a> q" << cell.arg(ann.arg(link.arg("hezz qlp")));
         QTest::newRow("paragraphs, link in an annotation in a cell")
             << cell.arg(ann.arg(link.arg("help"))) << inLink << "<p>zz</p><p>qq</p>"
             << cell.arg(ann.arg(link.arg("hezz<br>qqlp")));

@@ -538,6 +538,13 @@ private Q_SLOTS:
             << head.arg("<ul><li>" + cellLine + "</li></ul>") << "Name"
             << ""
             << "#btn-ol" << head.arg("<ol><li>" + cellLine + "</li></ol>");
+        // A mark that is the whole text of a header cell's item stays when the item changes its
+        // kind.
+        QTest::newRow("a header cell's item of one annotation made numbered")
+            << head.arg("<ul><li>one</li><li>" + ann.arg("noted") + "</li></ul>") << "noted"
+            << ""
+            << "#btn-ol"
+            << head.arg("<ul><li>one</li></ul><ol><li>" + ann.arg("noted") + "</li></ol>");
         QTest::newRow("a header cell's item taken away")
             << head.arg("<ul><li>" + cellLine + "</li></ul>") << "Name"
             << ""
@@ -726,6 +733,10 @@ private Q_SLOTS:
             << "editor.querySelector('p'), 1"
             << "h2"
             << "<ul><li>a</li></ul><h2><br></h2><ul><li>b</li></ul>";
+        QTest::newRow("an empty paragraph inside a heading") << "<h1>head<p><br></p></h1>"
+                                                             << "editor.querySelector('p'), 1"
+                                                             << "h2"
+                                                             << "<h1>head</h1><h2><br></h2>";
         QTest::newRow("after a paragraph's last line") << "<p>a<br></p>"
                                                        << "editor.firstChild, 2"
                                                        << "h1"
