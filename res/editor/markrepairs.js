@@ -556,7 +556,9 @@ function _markedJoinRange(e) {
 
 // Whether the input is a deletion at the start of a block right after a table, where nothing is
 // deleted or joined: the browser's step changes nothing there but re-creates the block's content,
-// and leaves out a mark's span that ends the block. The page keeps the block as it is.
+// and leaves out a mark's span that ends the block; a heading or a quote it re-creates as a
+// paragraph that keeps the block's look in inline style. The page keeps the block as it is. A list
+// item without marks is the browser's to take out of its list.
 function _joinsNothing(e) {
   if (!_JOIN_DELETES.has(e.inputType) || !window.getSelection().isCollapsed) return false;
   let range = null;
@@ -571,9 +573,13 @@ function _joinsNothing(e) {
   }
   if (range.collapsed || !_inEditor(range)) return false;
   const before = range.startContainer.childNodes[range.startOffset - 1];
-  if (!before || before.nodeName !== 'TABLE' || range.toString() !== '') return false;
+  // White space between the table and the block (as the source view leaves it) shows nothing.
+  if (!before || before.nodeName !== 'TABLE' || !/^[ \t\n\r]*$/.test(range.toString())) {
+    return false;
+  }
   const block = _blockOf(range.endContainer);
-  if (!block || block.closest('table') || !block.querySelector(_MARK_SELECTOR)) return false;
+  if (!block || block.closest('table')) return false;
+  if (block.closest('li') && !block.querySelector(_MARK_SELECTOR)) return false;
   return !range.cloneContents().querySelector('img, hr, input, embed');
 }
 

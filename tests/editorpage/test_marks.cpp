@@ -1131,6 +1131,11 @@ private Q_SLOTS:
         QTest::newRow("annotation") << "<p>" + Annot(QStringLiteral("b")) + "</p>";
         QTest::newRow("tag") << "<p>" + Tag(QStringLiteral("b"), true) + "</p>";
         QTest::newRow("tag after text") << "<p>a " + Tag(QStringLiteral("b"), true) + "</p>";
+        // The browser's step would turn these into paragraphs that keep their look in inline
+        // style.
+        QTest::newRow("heading") << "<h3>a <b>b</b></h3>";
+        QTest::newRow("quote") << "<blockquote>b</blockquote>";
+        QTest::newRow("heading after white space") << "\n<h3>\nb</h3>";
     }
     void backspaceAfterATableKeepsTheBlock()
     {
@@ -1146,7 +1151,10 @@ private Q_SLOTS:
         QVERIFY(!F->WaitForPost(QStringLiteral("flushAck"), 2000).Msg.isEmpty());
         QVERIFY(F->WaitForPost(QStringLiteral("contentChanged"), 100).Msg.isEmpty());
         F->Type(QStringLiteral("Z"));
-        QVERIFY(F->JsText(QStringLiteral("editor.querySelector('p').textContent")).startsWith('Z'));
+        QVERIFY(
+            F->JsText(QStringLiteral(
+                          "editor.querySelector('table').nextElementSibling.textContent.trim()"))
+                .startsWith('Z'));
     }
 
     // A new paragraph inside a mark splits it: a tag's second half is a further span of the
