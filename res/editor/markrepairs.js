@@ -586,12 +586,15 @@ function _joinsNothing(e) {
 // The range when deleting it joins two blocks that the page joins itself: one holds a mark, or
 // the two look different (the browser would write the look of the moved text into the body as
 // inline style); null otherwise. With loose, either side may also be a line of text loose in the
-// editor's root.
+// editor's root, or in a table cell that holds blocks too.
 function _markedJoin(range, loose) {
   if (!range || range.collapsed || !_inEditor(range)) return null;
+  range = _endInNextBlock(range);
   const first = _blockOf(range.startContainer);
   const second = _blockOf(range.endContainer);
-  if (loose && (!first || !second)) return _markedLooseJoin(range, first, second);
+  if (loose && (_looseIn(first) || _looseIn(second))) {
+    return _markedLooseJoin(range, first, second);
+  }
   if (!first || !second || first === second || _holdsBlock(first) || _holdsBlock(second)) {
     return null;
   }
@@ -603,6 +606,19 @@ function _markedJoin(range, loose) {
     return null;
   }
   return range;
+}
+
+// A selection that ends between blocks (a table selected whole, as a Delete before it selects it,
+// ends right after it) ends at the start of the block that follows: the browser's deletion joins
+// that block as it would from there.
+function _endInNextBlock(range) {
+  const end = range.endContainer;
+  if (end !== editor && !_isBlock(end)) return range;
+  const next = end.childNodes[range.endOffset];
+  if (range.endOffset === 0 || !_isBlock(next) || _holdsBlock(next)) return range;
+  const moved = range.cloneRange();
+  moved.setEnd(next, 0);
+  return moved;
 }
 
 // The text look a block gives what it holds: the inherited font and colour, and the background
@@ -628,12 +644,20 @@ function _looksDiffer(first, second) {
   return _blockLook(first) !== _blockLook(second);
 }
 
-// The line of inline nodes loose in the editor's root that holds the node, between blocks and
-// line breaks: its nodes and the line break that ends it (null when none does).
-function _looseLine(node) {
-  if (!node || node === editor || !editor.contains(node)) return null;
+// Where text whose nearest block is the given one (null: the editor's root) stands loose beside
+// blocks: the editor's root, or a table cell that holds blocks; null when it stands in a block.
+function _looseIn(block) {
+  if (!block) return editor;
+  return (block.nodeName === 'TD' || block.nodeName === 'TH') && _holdsBlock(block) ? block : null;
+}
+
+// The line of inline nodes loose in the container (the editor's root, or a table cell) that holds
+// the node, between blocks and line breaks: its nodes and the line break that ends it (null when
+// none does).
+function _looseLine(node, container = editor) {
+  if (!node || node === container || !container.contains(node)) return null;
   let top = node;
-  while (top.parentNode !== editor) top = top.parentNode;
+  while (top.parentNode !== container) top = top.parentNode;
   const inline = (n) => !!n && !_isBlock(n) && !_holdsBlock(n) && n.nodeName !== 'BR';
   if (!inline(top)) return null;
   const nodes = [top];
@@ -648,21 +672,24 @@ function _lineHoldsMark(line) {
     (n.matches(_MARK_SELECTOR) || n.querySelector(_MARK_SELECTOR) !== null));
 }
 
-// A join where a side is loose in the editor's root (the other a block outside a table, or
-// loose too): the range when either side holds a mark or the two look different (a loose line
-// looks as the editor's root), with the sides for _joinLines.
+// A join where a side is loose in the editor's root or in a table cell (the other a block in the
+// same root or cell, or loose too): the range when either side holds a mark or the two look
+// different (a loose line looks as what holds it), with the sides for _joinLines.
 function _markedLooseJoin(range, firstBlock, secondBlock) {
   const sides = [[firstBlock, range.startContainer], [secondBlock, range.endContainer]].map(
     ([block, node]) => {
-      if (block) {
-        const ok = !_holdsBlock(block) && !_cellOf(block) && !block.closest(_MARK_SELECTOR);
-        return ok ? { block, marked: block.querySelector(_MARK_SELECTOR) !== null } : null;
+      const container = _looseIn(block);
+      if (!container) {
+        const ok = !_holdsBlock(block) && !block.closest(_MARK_SELECTOR);
+        const holder = _cellOf(block) || editor;
+        return ok ? { block, container: holder, marked: block.querySelector(_MARK_SELECTOR) !== null }
+          : null;
       }
-      const line = _looseLine(node);
-      return line && { line, marked: _lineHoldsMark(line) };
+      const line = _looseLine(node, container);
+      return line && { line, container, marked: _lineHoldsMark(line) };
     });
-  if (!sides[0] || !sides[1]) return null;
-  const looks = [firstBlock, secondBlock].map((b) => _blockLook(b || editor));
+  if (!sides[0] || !sides[1] || sides[0].container !== sides[1].container) return null;
+  const looks = sides.map((side) => _blockLook(side.block || side.container));
   if (!(sides[0].marked || sides[1].marked) && looks[0] === looks[1]) return null;
   if (sides[0].line && sides[1].line && sides[0].line.nodes[0] === sides[1].line.nodes[0]) {
     return null;
@@ -672,8 +699,9 @@ function _markedLooseJoin(range, firstBlock, secondBlock) {
 }
 
 // The page's join of two blocks (see _joinBlocks) where either side may be a line loose in the
-// editor's root: such a line stands in a block of its own while the blocks are joined, and its
-// nodes go back to the root after. The line break that ended a loose second line goes with it.
+// editor's root or in a table cell: such a line stands in a block of its own while the blocks are
+// joined, and its nodes go back to the root or the cell after. The line break that ended a loose
+// second line goes with it.
 function _joinLines(range, input, text) {
   const sides = range.looseSides;
   if (!sides) {
@@ -685,7 +713,7 @@ function _joinLines(range, input, text) {
   const holders = sides.map((side) => {
     if (!side.line) return null;
     const holder = document.createElement('div');
-    editor.insertBefore(holder, side.line.nodes[0]);
+    side.container.insertBefore(holder, side.line.nodes[0]);
     for (const n of side.line.nodes) holder.appendChild(n);
     return holder;
   });
@@ -696,6 +724,7 @@ function _joinLines(range, input, text) {
     if (!holder || !holder.isConnected) continue;
     // The caret's place without the holder: before the node it stood before, or after the last.
     const caret = _selectionPlace();
+    const container = holder.parentNode;
     let at = null;
     if (caret && caret.sc === holder) {
       const ref = holder.childNodes[caret.so] || null;
@@ -706,7 +735,7 @@ function _joinLines(range, input, text) {
       const r = document.createRange();
       if (at.ref) r.setStartBefore(at.ref);
       else if (at.after) r.setStartAfter(at.after);
-      else r.setStart(editor, 0);
+      else r.setStart(container, 0);
       r.collapse(true);
       _setRange(r);
     } else if (caret) {

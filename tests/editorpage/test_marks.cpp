@@ -963,6 +963,24 @@ private Q_SLOTS:
             << "Delete"
             << "<p>" + ann.arg("noted") + "</p><p>next</p>"
             << "notedZ\n\nnext";
+        // A Delete before a table selects it whole; the next one deletes it and joins the block
+        // after it, which takes the look of the block it joins and keeps its marks.
+        QTest::newRow("heading after a table selected whole, delete")
+            << "<p>ab</p><table><tbody><tr><td>x</td></tr></tbody></table><h3>" + ann.arg("cd") +
+                   "</h3>"
+            << "ab$"
+            << "Delete x2"
+            << "<p>ab" + ann.arg("cd") + "</p>"
+            << "abZcd";
+        // A line loose in a table cell beside a heading joins it the same.
+        QTest::newRow("line loose in a cell after a heading, delete")
+            << "<table><tbody><tr><td><h2>ab</h2>" + ann.arg("cd") +
+                   " <i>e</i></td></tr></tbody></table>"
+            << "ab$"
+            << "Delete"
+            << "<table><tbody><tr><td><h2>ab" + ann.arg("cd") +
+                   " <i>e</i></h2></td></tr></tbody></table>"
+            << "abZcd e";
     }
     void joiningBlocksKeepsMarks()
     {
@@ -971,6 +989,11 @@ private Q_SLOTS:
         QFETCH(QString, keys);
         QFETCH(QString, after);
         QFETCH(QString, typed);
+        // "Delete x2": the key twice.
+        const int times = keys.endsWith(QLatin1String(" x2")) ? 2 : 1;
+        if (times > 1) {
+            keys.chop(3);
+        }
         QVERIFY(F->LoadBody(body));
         if (caret.startsWith(QLatin1Char('^'))) {
             QVERIFY(F->SelectText(caret.mid(1)));
@@ -987,7 +1010,9 @@ private Q_SLOTS:
         } else if (keys == QLatin1String("Ctrl+Backspace")) {
             F->Key(Qt::Key_Backspace, Qt::ControlModifier);
         } else if (keys == QLatin1String("Delete")) {
-            F->Key(Qt::Key_Delete);
+            for (int i = 0; i < times; ++i) {
+                F->Key(Qt::Key_Delete);
+            }
         } else if (keys == QLatin1String("Ctrl+X")) {
             F->Key(Qt::Key_X, Qt::ControlModifier);
         } else if (keys == QLatin1String("Enter")) {
