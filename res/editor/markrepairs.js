@@ -399,16 +399,18 @@ function _settleMarkIdentity(names, fixes = _markIdentityFixes(names)) {
 // it), blocks the edit put inside an inline element are taken out of it (a list button in a list
 // item that is all one bold run wraps the new list in the run). first, when given, completes the
 // edit before that, in the same step. An empty style attribute (the browser's bold, or a colour,
-// taken off a span again leaves one) goes.
-function _settleAfterEdit(names, holders = null, first = null) {
+// taken off a span again leaves one) goes. With look (see _noteLookForEdit), the look the edit
+// wrote as inline style goes too.
+function _settleAfterEdit(names, holders = null, first = null, look = null) {
   const dropped = _droppedIntoCell();
   const fixes = _markIdentityFixes(names);
   const lift =
     holders !== null && Array.from(_inlineBlockHolders()).some((el) => !holders.has(el));
   const loose = _looseRootLines();
   const bare = Array.from(editor.querySelectorAll('[style=""]'));
+  const restyled = look ? _restyledSince(look) : [];
   if (fixes.length === 0 && loose.length === 0 && !lift && !first && bare.length === 0 &&
-      dropped.length === 0) {
+      dropped.length === 0 && restyled.length === 0) {
     return;
   }
   const hooks = { chain: true, chainHtml: getCleanHTML(), tags: true };
@@ -420,6 +422,8 @@ function _settleAfterEdit(names, holders = null, first = null) {
     const now = restored ? _markIdentityFixes(names) : fixes;
     if (lift) _liftPastedBlocks(holders);
     _wrapLooseLines(lift ? _looseRootLines() : loose);
+    // After the lines are wrapped: a span the look leaves bare goes, its content stays.
+    if (restyled.length > 0) _dropPastedLook(look, restyled);
     return (now.length > 0 && _settleMarkIdentity(names, now)) || restored;
   };
   if (_pageEdit(settle, hooks)) notifyTagsUpdated();
@@ -1371,6 +1375,42 @@ function _plainLook() {
     if (prop === 'background-color') return value === background || !_isShownColour(value);
     return cs.getPropertyValue(prop) === value;
   };
+}
+
+// The elements whose style is not what it was when the look was noted (those made since too).
+function _restyledSince(look) {
+  return Array.from(editor.querySelectorAll('[style]')).filter(
+    (el) => look.styled.get(el) !== el.getAttribute('style'));
+}
+
+// A deletion, or text typed over a selection, that moves text from one block or table cell into
+// another (out of a cell into the block after its table, a table selected whole and deleted with
+// the blocks around it, a selection from a heading into a list item typed over) makes the browser
+// keep the moved or typed text's look in inline style: the colours, font and size it had where it
+// was, in its new place. The page joins the blocks itself where it can (see _markedJoin); for the
+// rest, the styles before the edit are noted here (null when the edit stays in one text node), and
+// the step that settles the edit takes off what it wrote (see _dropPastedLook): the text takes the
+// look of where it lands, as typed text would. A style the body held before stays.
+let lookBeforeEdit = null;
+
+function _noteLookForEdit(e) {
+  lookBeforeEdit = null;
+  if (!_JOIN_DELETES.has(e.inputType) && !_REPLACING_INPUTS.has(e.inputType)) return;
+  const sel = window.getSelection();
+  if (sel.isCollapsed) {
+    if (e.inputType === 'insertText') return;
+    let targets = [];
+    try {
+      targets = e.getTargetRanges();
+    } catch (err) {
+      targets = [];
+    }
+    const t = targets.length === 1 ? targets[0] : null;
+    if (t && t.startContainer === t.endContainer && t.startContainer.nodeType === Node.TEXT_NODE) {
+      return;
+    }
+  }
+  lookBeforeEdit = _lookBeforePaste('');
 }
 
 // Takes the look the paste wrote off the elements the paste made or restyled (all of them when

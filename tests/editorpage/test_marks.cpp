@@ -116,8 +116,8 @@ private:
         F->FocusPage();
         QVERIFY(
             F->Js(QStringLiteral("(function () { editor.focus(); const r = "
-                                 "document.createRange(); r.setStart(editor.querySelector('td')"
-                                 ".firstChild, 1); r.setEnd(%1);"
+                                 "document.createRange(); r.setStart(editor.querySelector('td,"
+                                 " th').firstChild, 1); r.setEnd(%1);"
                                  " getSelection().removeAllRanges(); getSelection().addRange(r);"
                                  " return !r.collapsed; })()")
                       .arg(AEnd))
@@ -1039,7 +1039,8 @@ private Q_SLOTS:
 
     // A selection from a table cell into the paragraph after the table, typed over or deleted:
     // the browser moves the rest of the paragraph into the cell, and a mark at its start keeps
-    // its span over the part of it the selection left. One undo takes the edit back.
+    // its span over the part of it the selection left. The moved text takes the look of the
+    // cell (a header cell's font and colours too). One undo takes the edit back.
     void editOutOfATableCellKeepsMarks_data()
     {
         QTest::addColumn<QString>("mark"); // %1: the mark's text
@@ -1048,22 +1049,32 @@ private Q_SLOTS:
         QTest::addColumn<QString>("keys");
         QTest::addColumn<QString>("kept"); // the mark's text after the edit
         QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("cell"); // td, or th for a header row
         const QString ann = QStringLiteral("<span id=\"ann_k1\" class=\"dm-annot\">%1</span>");
         const QString tag = QStringLiteral(
             "<span data-hash=\"tg\" data-colour=\"red\" id=\"tg\" data-tag=\"T\">%1</span>");
         QTest::newRow("annotation, typed over") << ann << "copi" << 0 << "n"
                                                 << "copi"
-                                                << "xn";
+                                                << "xn"
+                                                << "td";
         QTest::newRow("annotation, deleted") << ann << "copi" << 0 << "Delete"
                                              << "copi"
-                                             << "x";
+                                             << "x"
+                                             << "td";
         QTest::newRow("tag partly selected, backspace") << tag << "copi" << 1 << "Backspace"
                                                         << "opi"
-                                                        << "x";
+                                                        << "x"
+                                                        << "td";
         QTest::newRow("annotation with formatting inside, cut")
             << ann << "c<b>opi</b>" << 0 << "Ctrl+X"
             << "c<b>opi</b>"
-            << "x";
+            << "x"
+            << "td";
+        QTest::newRow("italics into a header cell, typed over") << "<i>%1</i>"
+                                                                << "copi" << 0 << "n"
+                                                                << "copi"
+                                                                << "xn"
+                                                                << "th";
     }
     void editOutOfATableCellKeepsMarks()
     {
@@ -1073,12 +1084,15 @@ private Q_SLOTS:
         QFETCH(QString, keys);
         QFETCH(QString, kept);
         QFETCH(QString, before);
-        const QString body = "<table><tbody><tr><td>x</td><td>y</td></tr></tbody></table><p>" +
-                             mark.arg(text) + " tail</p>";
-        const QString after = "<table><tbody><tr><td>" + before + mark.arg(kept) +
-                              " tail</td><td></td></tr></tbody></table>";
+        QFETCH(QString, cell);
+        const QString section =
+            cell == QLatin1String("th") ? QStringLiteral("thead") : QStringLiteral("tbody");
+        const QString table = "<table><" + section + "><tr><" + cell + ">%1</" + cell + "><" +
+                              cell + ">%2</" + cell + "></tr></" + section + "></table>";
+        const QString body = table.arg("x", "y") + "<p>" + mark.arg(text) + " tail</p>";
+        const QString after = table.arg(before + mark.arg(kept) + " tail", QString());
         EditOutOfACell(body,
-                       QStringLiteral("(function () { let t = editor.querySelector('p span');"
+                       QStringLiteral("(function () { let t = editor.querySelector('p > *');"
                                       " while (t.firstChild) t = t.firstChild; return t; })(), %1")
                            .arg(endAt),
                        keys, after);
