@@ -561,8 +561,7 @@ function _markedJoinRange(e) {
 // Whether the input is a deletion at the start of a block right after a table, where nothing is
 // deleted or joined: the browser's step changes nothing there but re-creates the block's content,
 // and leaves out a mark's span that ends the block; a heading or a quote it re-creates as a
-// paragraph that keeps the block's look in inline style. The page keeps the block as it is. A list
-// item without marks is the browser's to take out of its list.
+// paragraph that keeps the block's look in inline style. The page keeps such a block as it is.
 function _joinsNothing(e) {
   if (!_JOIN_DELETES.has(e.inputType) || !window.getSelection().isCollapsed) return false;
   let range = null;
@@ -583,7 +582,11 @@ function _joinsNothing(e) {
   }
   const block = _blockOf(range.endContainer);
   if (!block || block.closest('table')) return false;
-  if (block.closest('li') && !block.querySelector(_MARK_SELECTOR)) return false;
+  // The browser's step turns a block with text that looks other than a paragraph beside the
+  // table (a heading, a quote) into one.
+  const restyled = block.textContent.trim() !== '' &&
+    _blockLook(block) !== _blockLook(range.startContainer);
+  if (!restyled && !block.querySelector(_MARK_SELECTOR)) return false;
   return !range.cloneContents().querySelector('img, hr, input, embed');
 }
 
