@@ -156,12 +156,16 @@ function confirmLinkInsert() {
     if (linkSavedRange) lastEditorRange = linkSavedRange;
     restoreEditorRange();
     const range = _currentRange();
+    // At a caret the address is the link's text. The page puts it there itself: the browser's
+    // link at a caret with nothing shown before it in its block but a link (white space the
+    // markup holds before the link) goes inside that link.
+    const shown = text || (range && range.collapsed ? url : '');
     if (text && range && _blockOf(range.startContainer) !== _blockOf(range.endContainer)) {
       _insertLinkAcross(range, url, text);
-    } else if (text) {
+    } else if (shown) {
       const a = document.createElement('a');
       a.setAttribute('href', url);
-      a.textContent = text;
+      a.textContent = shown;
       const inserted = () => {
         if (range) {
           const links = Array.from(editor.querySelectorAll('a')).filter((l) =>
