@@ -222,11 +222,15 @@ function _insertLinkAcross(range, url, text) {
     if (_pageEdit(joined, { tags: true })) notifyTagsUpdated();
     return;
   }
+  // The browser's typing keeps the look of what the selection took (a cell's font and size, in
+  // the block after its table) in inline style: the link takes the look of where it stands.
+  const look = _lookBeforePaste('');
   document.execCommand('insertText', false, text);
   // Undone and redone together with the typing it completes.
   const linked = () => {
     _linkTypedText(url, text);
     _wrapLooseLink();
+    _dropPastedLook(look, _restyledSince(look));
     return _settleMarkIdentity(names);
   };
   const hooks = { chain: true, chainHtml: getCleanHTML(), tags: true };

@@ -1313,7 +1313,9 @@ function _mendLooseInLists() {
 // clipboard's markup did not hold goes, and so does one that only repeats the editor's plain look
 // (a copy out of the page itself holds that look as computed style), and so does any of the
 // markup's own but the look of its characters. What the markup chose for them (a size in
-// points, a highlight, a colour), and what the body held before, stay.
+// points, a highlight, a colour), and what the body held before, stay; a size in pixels that is
+// one the body held in points (a copy out of the page holds its sizes in pixels) is written in
+// those points again.
 let pasteLook = null; // the clipboard's declarations and the styles before the paste
 // What of the markup's own style pasted text keeps: the look of its characters. Its layout (a
 // copy's display, float, alignment) and its font family are the block's it lands in.
@@ -1416,6 +1418,13 @@ function _noteLookForEdit(e) {
   lookBeforeEdit = _lookBeforePaste('');
 }
 
+// The declaration of a font size in pixels as the page writes sizes, in points
+// ("font-size:12pt"); null for any other.
+function _sizeInPoints(prop, value) {
+  const m = prop === 'font-size' ? /^(\d+(?:\.\d+)?)px$/.exec(value) : null;
+  return m ? prop + ':' + Number((parseFloat(m[1]) * 0.75).toFixed(3)) + 'pt' : null;
+}
+
 // Takes the look the paste wrote off the elements the paste made or restyled (all of them when
 // elements is given); a span (or font element) left without attributes goes, its content stays.
 // True when anything changed.
@@ -1439,6 +1448,12 @@ function _dropPastedLook(look, elements = null) {
       const at = decl.indexOf(':');
       const prop = decl.slice(0, at);
       const value = decl.slice(at + 1);
+      const points = _sizeInPoints(prop, value);
+      if (points && (kept.has(points) || look.body.has(points))) {
+        el.style.setProperty(prop, points.slice(at + 1));
+        changed = true;
+        continue;
+      }
       if (look.clip.has(decl) && _PASTED_LOOK.has(prop) && !plain(prop, value)) continue;
       el.style.removeProperty(prop);
       changed = true;

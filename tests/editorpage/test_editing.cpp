@@ -485,6 +485,14 @@ private Q_SLOTS:
             << "one"
             << "$"
             << "<p>a</p><p>" + link + "</p>";
+        // The size of the text the selection began in stays as it was written, in points.
+        QTest::newRow("a sized cell's text to a list after the table")
+            << "<table><tbody><tr><td><span style=\"font-size: 12pt;\">one</span></td><td>two</td>"
+               "</tr></tbody></table><ul><li>three</li></ul>"
+            << "one"
+            << "three"
+            << "<table><tbody><tr><td><span style=\"font-size: 12pt;\">" + link +
+                   "</span></td><td><br></td></tr></tbody></table>";
     }
     // Selects from the start of AFrom to the end of ATo, or to the end of the note for "$".
     bool SelectAcross(const QString& AFrom, const QString& ATo)

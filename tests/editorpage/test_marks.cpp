@@ -2079,6 +2079,14 @@ private Q_SLOTS:
                "Sans&quot;, Arial, sans-serif; font-size: 15px; font-style: normal; font-weight: "
                "400; background-color: rgb(255, 255, 255);\">zz</span>"
             << "<blockquote>a quotzzed line</blockquote>";
+        // Such a copy holds a size of the page's own in pixels: it is written in points again.
+        QTest::newRow("a sized copy out of the page in a quote")
+            << "<blockquote>a quoted <span style=\"font-size: 24pt;\">line</span></blockquote>"
+            << inQuote
+            << "<span style=\"color: rgb(26, 26, 26); font-size: 32px; font-style: "
+               "normal;\">zz</span>"
+            << "<blockquote>a quot<span style=\"font-size: 24pt;\">zz</span>ed <span "
+               "style=\"font-size: 24pt;\">line</span></blockquote>";
         // A pasted copy of a tag keeps its span there.
         QTest::newRow("a copy of a tag in a heading")
             << "<h1>Big title</h1>"
