@@ -1389,13 +1389,12 @@ function _restyledSince(look) {
 }
 
 // A deletion, or text typed over a selection, that moves text from one block or table cell into
-// another (out of a cell into the block after its table, a table selected whole and deleted with
-// the blocks around it, a selection from a heading into a list item typed over) makes the browser
-// keep the moved or typed text's look in inline style: the colours, font and size it had where it
-// was, in its new place. The page joins the blocks itself where it can (see _markedJoin); for the
-// rest, the styles before the edit are noted here (null when the edit stays in one text node), and
-// the step that settles the edit takes off what it wrote (see _dropPastedLook): the text takes the
-// look of where it lands, as typed text would. A style the body held before stays.
+// another (a selection out of a cell into the block after its table) makes the browser keep the
+// moved or typed text's look in inline style: the colours, font and size it had where it was, in
+// its new place. The page joins blocks itself where it can (see _markedJoin); for the rest, the
+// styles before the edit are noted here (null when the edit stays in one text node), and the step
+// that settles the edit takes off what it wrote (see _dropPastedLook): the text takes the look of
+// where it lands, as typed text would. A style the body held before stays.
 let lookBeforeEdit = null;
 
 function _noteLookForEdit(e) {
