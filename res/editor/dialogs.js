@@ -224,7 +224,7 @@ function _insertLinkAcross(range, url, text) {
   }
   // The browser's typing keeps the look of what the selection took (a cell's font and size, in
   // the block after its table) in inline style: the link takes the look of where it stands.
-  const look = _lookBeforePaste('');
+  const look = _lookBeforeTyping();
   document.execCommand('insertText', false, text);
   // Undone and redone together with the typing it completes.
   const linked = () => {

@@ -1313,9 +1313,9 @@ function _mendLooseInLists() {
 // clipboard's markup did not hold goes, and so does one that only repeats the editor's plain look
 // (a copy out of the page itself holds that look as computed style), and so does any of the
 // markup's own but the look of its characters. What the markup chose for them (a size in
-// points, a highlight, a colour), and what the body held before, stay; a size in pixels that is
-// one the body held in points (a copy out of the page holds its sizes in pixels) is written in
-// those points again.
+// points, a highlight, a colour), and what the body held before, stay; a size in pixels the
+// markup chose that is one the body held in points (a copy out of the page holds its sizes in
+// pixels) is written in those points again.
 let pasteLook = null; // the clipboard's declarations and the styles before the paste
 // What of the markup's own style pasted text keeps: the look of its characters. Its layout (a
 // copy's display, float, alignment) and its font family are the block's it lands in.
@@ -1414,7 +1414,13 @@ function _noteLookForEdit(e) {
       return;
     }
   }
-  lookBeforeEdit = _lookBeforePaste('');
+  lookBeforeEdit = _lookBeforeTyping();
+}
+
+// The styles before an edit that types or moves text (see _dropPastedLook): the size the typed
+// text keeps (that of the text the selection began in) is one the user chose.
+function _lookBeforeTyping() {
+  return Object.assign(_lookBeforePaste(''), { typed: true });
 }
 
 // The declaration of a font size in pixels as the page writes sizes, in points
@@ -1448,7 +1454,8 @@ function _dropPastedLook(look, elements = null) {
       const prop = decl.slice(0, at);
       const value = decl.slice(at + 1);
       const points = _sizeInPoints(prop, value);
-      if (points && (kept.has(points) || look.body.has(points))) {
+      const chosen = look.typed || look.clip.has(decl);
+      if (points && chosen && (kept.has(points) || look.body.has(points))) {
         el.style.setProperty(prop, points.slice(at + 1));
         changed = true;
         continue;
