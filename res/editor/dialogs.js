@@ -291,12 +291,17 @@ function _insertOutsideLinks(range, a) {
   for (const piece of plain) _unwrap(piece);
 }
 
-// A selection from a table to the end of the note (past the table's last block) leaves the
-// browser's typing loose in the editor's root: the link made of it goes into a paragraph, as
-// typed text does, the caret after it.
+// A selection from a table to the end of the note (past the table's last block), or from a
+// paragraph it empties into a table cell, leaves the browser's typing loose in the editor's root:
+// the link made of it goes into a paragraph, as typed text does, the caret after it (also where
+// the typing kept the look of the selection's text around it, a bold or a size).
 function _wrapLooseLink() {
   const caret = _rangeCopy();
-  if (!caret || !caret.collapsed || caret.startContainer !== editor) return;
+  if (!caret || !caret.collapsed || !editor.contains(caret.startContainer)) return;
+  if (caret.startContainer !== editor) {
+    if (!_blockOf(caret.startContainer)) _wrapLooseLines(_looseRootLines());
+    return;
+  }
   const a = editor.childNodes[caret.startOffset - 1];
   if (!a || a.nodeName !== 'A') return;
   _wrapLooseLines(_looseRootLines());

@@ -493,6 +493,15 @@ private Q_SLOTS:
             << "three"
             << "<table><tbody><tr><td><span style=\"font-size: 12pt;\">" + link +
                    "</span></td><td><br></td></tr></tbody></table>";
+        // The typing, and the link, keep the bold of the paragraph the selection empties.
+        QTest::newRow("a bold paragraph into a header cell")
+            << "<p><b>one</b></p><table><thead><tr><th>three four</th><th>b</th></tr></thead>"
+               "</table>"
+            << "one"
+            << "three"
+            << "<p><b>" + link +
+                   "</b></p><table><thead><tr><th>&nbsp;four</th><th>b</th></tr>"
+                   "</thead></table>";
     }
     // Selects from the start of AFrom to the end of ATo, or to the end of the note for "$".
     bool SelectAcross(const QString& AFrom, const QString& ATo)
