@@ -156,12 +156,16 @@ function confirmLinkInsert() {
     if (linkSavedRange) lastEditorRange = linkSavedRange;
     restoreEditorRange();
     const range = _currentRange();
+    // At a caret the address is the link's text. The page puts it there itself: the browser's
+    // link at a caret with nothing shown before it in its block but a link (white space the
+    // markup holds before the link) goes inside that link.
+    const shown = text || (range && range.collapsed ? url : '');
     if (text && range && _blockOf(range.startContainer) !== _blockOf(range.endContainer)) {
       _insertLinkAcross(range, url, text);
-    } else if (text) {
+    } else if (shown) {
       const a = document.createElement('a');
       a.setAttribute('href', url);
-      a.textContent = text;
+      a.textContent = shown;
       const inserted = () => {
         if (range) {
           const links = Array.from(editor.querySelectorAll('a')).filter((l) =>
@@ -218,11 +222,15 @@ function _insertLinkAcross(range, url, text) {
     if (_pageEdit(joined, { tags: true })) notifyTagsUpdated();
     return;
   }
+  // The browser's typing keeps the look of what the selection took (a cell's font and size, in
+  // the block after its table) in inline style: the link takes the look of where it stands.
+  const look = _lookBeforeTyping();
   document.execCommand('insertText', false, text);
   // Undone and redone together with the typing it completes.
   const linked = () => {
     _linkTypedText(url, text);
     _wrapLooseLink();
+    _dropPastedLook(look, _restyledSince(look));
     return _settleMarkIdentity(names);
   };
   const hooks = { chain: true, chainHtml: getCleanHTML(), tags: true };
@@ -283,12 +291,17 @@ function _insertOutsideLinks(range, a) {
   for (const piece of plain) _unwrap(piece);
 }
 
-// A selection from a table to the end of the note (past the table's last block) leaves the
-// browser's typing loose in the editor's root: the link made of it goes into a paragraph, as
-// typed text does, the caret after it.
+// A selection from a table to the end of the note (past the table's last block), or from a
+// paragraph it empties into a table cell, leaves the browser's typing loose in the editor's root:
+// the link made of it goes into a paragraph, as typed text does, the caret after it (also where
+// the typing kept the look of the selection's text around it, a bold or a size).
 function _wrapLooseLink() {
   const caret = _rangeCopy();
-  if (!caret || !caret.collapsed || caret.startContainer !== editor) return;
+  if (!caret || !caret.collapsed || !editor.contains(caret.startContainer)) return;
+  if (caret.startContainer !== editor) {
+    if (!_blockOf(caret.startContainer)) _wrapLooseLines(_looseRootLines());
+    return;
+  }
   const a = editor.childNodes[caret.startOffset - 1];
   if (!a || a.nodeName !== 'A') return;
   _wrapLooseLines(_looseRootLines());

@@ -399,16 +399,18 @@ function _settleMarkIdentity(names, fixes = _markIdentityFixes(names)) {
 // it), blocks the edit put inside an inline element are taken out of it (a list button in a list
 // item that is all one bold run wraps the new list in the run). first, when given, completes the
 // edit before that, in the same step. An empty style attribute (the browser's bold, or a colour,
-// taken off a span again leaves one) goes.
-function _settleAfterEdit(names, holders = null, first = null) {
+// taken off a span again leaves one) goes. With look (see _noteLookForEdit), the look the edit
+// wrote as inline style goes too.
+function _settleAfterEdit(names, holders = null, first = null, look = null) {
   const dropped = _droppedIntoCell();
   const fixes = _markIdentityFixes(names);
   const lift =
     holders !== null && Array.from(_inlineBlockHolders()).some((el) => !holders.has(el));
   const loose = _looseRootLines();
   const bare = Array.from(editor.querySelectorAll('[style=""]'));
+  const restyled = look ? _restyledSince(look) : [];
   if (fixes.length === 0 && loose.length === 0 && !lift && !first && bare.length === 0 &&
-      dropped.length === 0) {
+      dropped.length === 0 && restyled.length === 0) {
     return;
   }
   const hooks = { chain: true, chainHtml: getCleanHTML(), tags: true };
@@ -420,6 +422,8 @@ function _settleAfterEdit(names, holders = null, first = null) {
     const now = restored ? _markIdentityFixes(names) : fixes;
     if (lift) _liftPastedBlocks(holders);
     _wrapLooseLines(lift ? _looseRootLines() : loose);
+    // After the lines are wrapped: a span the look leaves bare goes, its content stays.
+    if (restyled.length > 0) _dropPastedLook(look, restyled);
     return (now.length > 0 && _settleMarkIdentity(names, now)) || restored;
   };
   if (_pageEdit(settle, hooks)) notifyTagsUpdated();
@@ -556,7 +560,8 @@ function _markedJoinRange(e) {
 
 // Whether the input is a deletion at the start of a block right after a table, where nothing is
 // deleted or joined: the browser's step changes nothing there but re-creates the block's content,
-// and leaves out a mark's span that ends the block. The page keeps the block as it is.
+// and leaves out a mark's span that ends the block; a heading or a quote it re-creates as a
+// paragraph that keeps the block's look in inline style. The page keeps such a block as it is.
 function _joinsNothing(e) {
   if (!_JOIN_DELETES.has(e.inputType) || !window.getSelection().isCollapsed) return false;
   let range = null;
@@ -571,21 +576,32 @@ function _joinsNothing(e) {
   }
   if (range.collapsed || !_inEditor(range)) return false;
   const before = range.startContainer.childNodes[range.startOffset - 1];
-  if (!before || before.nodeName !== 'TABLE' || range.toString() !== '') return false;
+  // White space between the table and the block (as the source view leaves it) shows nothing.
+  if (!before || before.nodeName !== 'TABLE' || !/^[ \t\n\r]*$/.test(range.toString())) {
+    return false;
+  }
   const block = _blockOf(range.endContainer);
-  if (!block || block.closest('table') || !block.querySelector(_MARK_SELECTOR)) return false;
+  if (!block || block.closest('table')) return false;
+  // The browser's step turns a block with text that looks other than a paragraph beside the
+  // table (a heading, a quote) into one.
+  const restyled = block.textContent.trim() !== '' &&
+    _blockLook(block) !== _blockLook(range.startContainer);
+  if (!restyled && !block.querySelector(_MARK_SELECTOR)) return false;
   return !range.cloneContents().querySelector('img, hr, input, embed');
 }
 
 // The range when deleting it joins two blocks that the page joins itself: one holds a mark, or
 // the two look different (the browser would write the look of the moved text into the body as
 // inline style); null otherwise. With loose, either side may also be a line of text loose in the
-// editor's root.
+// editor's root, or in a table cell that holds blocks too.
 function _markedJoin(range, loose) {
   if (!range || range.collapsed || !_inEditor(range)) return null;
+  range = _endInNextBlock(range);
   const first = _blockOf(range.startContainer);
   const second = _blockOf(range.endContainer);
-  if (loose && (!first || !second)) return _markedLooseJoin(range, first, second);
+  if (loose && (_looseIn(first) || _looseIn(second))) {
+    return _markedLooseJoin(range, first, second);
+  }
   if (!first || !second || first === second || _holdsBlock(first) || _holdsBlock(second)) {
     return null;
   }
@@ -597,6 +613,19 @@ function _markedJoin(range, loose) {
     return null;
   }
   return range;
+}
+
+// A selection that ends between blocks (a table selected whole, as a Delete before it selects it,
+// ends right after it) ends at the start of the block that follows: the browser's deletion joins
+// that block as it would from there.
+function _endInNextBlock(range) {
+  const end = range.endContainer;
+  if (end !== editor && !_isBlock(end)) return range;
+  const next = end.childNodes[range.endOffset];
+  if (range.endOffset === 0 || !_isBlock(next) || _holdsBlock(next)) return range;
+  const moved = range.cloneRange();
+  moved.setEnd(next, 0);
+  return moved;
 }
 
 // The text look a block gives what it holds: the inherited font and colour, and the background
@@ -622,12 +651,20 @@ function _looksDiffer(first, second) {
   return _blockLook(first) !== _blockLook(second);
 }
 
-// The line of inline nodes loose in the editor's root that holds the node, between blocks and
-// line breaks: its nodes and the line break that ends it (null when none does).
-function _looseLine(node) {
-  if (!node || node === editor || !editor.contains(node)) return null;
+// Where text whose nearest block is the given one (null: the editor's root) stands loose beside
+// blocks: the editor's root, or a table cell that holds blocks; null when it stands in a block.
+function _looseIn(block) {
+  if (!block) return editor;
+  return (block.nodeName === 'TD' || block.nodeName === 'TH') && _holdsBlock(block) ? block : null;
+}
+
+// The line of inline nodes loose in the container (the editor's root, or a table cell) that holds
+// the node, between blocks and line breaks: its nodes and the line break that ends it (null when
+// none does).
+function _looseLine(node, container = editor) {
+  if (!node || node === container || !container.contains(node)) return null;
   let top = node;
-  while (top.parentNode !== editor) top = top.parentNode;
+  while (top.parentNode !== container) top = top.parentNode;
   const inline = (n) => !!n && !_isBlock(n) && !_holdsBlock(n) && n.nodeName !== 'BR';
   if (!inline(top)) return null;
   const nodes = [top];
@@ -642,21 +679,24 @@ function _lineHoldsMark(line) {
     (n.matches(_MARK_SELECTOR) || n.querySelector(_MARK_SELECTOR) !== null));
 }
 
-// A join where a side is loose in the editor's root (the other a block outside a table, or
-// loose too): the range when either side holds a mark or the two look different (a loose line
-// looks as the editor's root), with the sides for _joinLines.
+// A join where a side is loose in the editor's root or in a table cell (the other a block in the
+// same root or cell, or loose too): the range when either side holds a mark or the two look
+// different (a loose line looks as what holds it), with the sides for _joinLines.
 function _markedLooseJoin(range, firstBlock, secondBlock) {
   const sides = [[firstBlock, range.startContainer], [secondBlock, range.endContainer]].map(
     ([block, node]) => {
-      if (block) {
-        const ok = !_holdsBlock(block) && !_cellOf(block) && !block.closest(_MARK_SELECTOR);
-        return ok ? { block, marked: block.querySelector(_MARK_SELECTOR) !== null } : null;
+      const container = _looseIn(block);
+      if (!container) {
+        const ok = !_holdsBlock(block) && !block.closest(_MARK_SELECTOR);
+        const holder = _cellOf(block) || editor;
+        return ok ? { block, container: holder, marked: block.querySelector(_MARK_SELECTOR) !== null }
+          : null;
       }
-      const line = _looseLine(node);
-      return line && { line, marked: _lineHoldsMark(line) };
+      const line = _looseLine(node, container);
+      return line && { line, container, marked: _lineHoldsMark(line) };
     });
-  if (!sides[0] || !sides[1]) return null;
-  const looks = [firstBlock, secondBlock].map((b) => _blockLook(b || editor));
+  if (!sides[0] || !sides[1] || sides[0].container !== sides[1].container) return null;
+  const looks = sides.map((side) => _blockLook(side.block || side.container));
   if (!(sides[0].marked || sides[1].marked) && looks[0] === looks[1]) return null;
   if (sides[0].line && sides[1].line && sides[0].line.nodes[0] === sides[1].line.nodes[0]) {
     return null;
@@ -666,8 +706,9 @@ function _markedLooseJoin(range, firstBlock, secondBlock) {
 }
 
 // The page's join of two blocks (see _joinBlocks) where either side may be a line loose in the
-// editor's root: such a line stands in a block of its own while the blocks are joined, and its
-// nodes go back to the root after. The line break that ended a loose second line goes with it.
+// editor's root or in a table cell: such a line stands in a block of its own while the blocks are
+// joined, and its nodes go back to the root or the cell after. The line break that ended a loose
+// second line goes with it.
 function _joinLines(range, input, text) {
   const sides = range.looseSides;
   if (!sides) {
@@ -679,7 +720,7 @@ function _joinLines(range, input, text) {
   const holders = sides.map((side) => {
     if (!side.line) return null;
     const holder = document.createElement('div');
-    editor.insertBefore(holder, side.line.nodes[0]);
+    side.container.insertBefore(holder, side.line.nodes[0]);
     for (const n of side.line.nodes) holder.appendChild(n);
     return holder;
   });
@@ -690,6 +731,7 @@ function _joinLines(range, input, text) {
     if (!holder || !holder.isConnected) continue;
     // The caret's place without the holder: before the node it stood before, or after the last.
     const caret = _selectionPlace();
+    const container = holder.parentNode;
     let at = null;
     if (caret && caret.sc === holder) {
       const ref = holder.childNodes[caret.so] || null;
@@ -700,7 +742,7 @@ function _joinLines(range, input, text) {
       const r = document.createRange();
       if (at.ref) r.setStartBefore(at.ref);
       else if (at.after) r.setStartAfter(at.after);
-      else r.setStart(editor, 0);
+      else r.setStart(container, 0);
       r.collapse(true);
       _setRange(r);
     } else if (caret) {
@@ -1271,7 +1313,9 @@ function _mendLooseInLists() {
 // clipboard's markup did not hold goes, and so does one that only repeats the editor's plain look
 // (a copy out of the page itself holds that look as computed style), and so does any of the
 // markup's own but the look of its characters. What the markup chose for them (a size in
-// points, a highlight, a colour), and what the body held before, stay.
+// points, a highlight, a colour), and what the body held before, stay; a size in pixels the
+// markup chose that is one the body held in points (a copy out of the page holds its sizes in
+// pixels) is written in those points again.
 let pasteLook = null; // the clipboard's declarations and the styles before the paste
 // What of the markup's own style pasted text keeps: the look of its characters. Its layout (a
 // copy's display, float, alignment) and its font family are the block's it lands in.
@@ -1338,6 +1382,54 @@ function _plainLook() {
   };
 }
 
+// The elements whose style is not what it was when the look was noted (those made since too).
+function _restyledSince(look) {
+  return Array.from(editor.querySelectorAll('[style]')).filter(
+    (el) => look.styled.get(el) !== el.getAttribute('style'));
+}
+
+// A deletion, or text typed over a selection, that moves text from one block or table cell into
+// another (a selection out of a cell into the block after its table) makes the browser keep the
+// moved or typed text's look in inline style: the colours, font and size it had where it was, in
+// its new place. The page joins blocks itself where it can (see _markedJoin); for the rest, the
+// styles before the edit are noted here (null when the edit stays in one text node), and the step
+// that settles the edit takes off what it wrote (see _dropPastedLook): the text takes the look of
+// where it lands, as typed text would. A style the body held before stays.
+let lookBeforeEdit = null;
+
+function _noteLookForEdit(e) {
+  lookBeforeEdit = null;
+  if (!_JOIN_DELETES.has(e.inputType) && !_REPLACING_INPUTS.has(e.inputType)) return;
+  const sel = window.getSelection();
+  if (sel.isCollapsed) {
+    if (e.inputType === 'insertText') return;
+    let targets = [];
+    try {
+      targets = e.getTargetRanges();
+    } catch (err) {
+      targets = [];
+    }
+    const t = targets.length === 1 ? targets[0] : null;
+    if (t && t.startContainer === t.endContainer && t.startContainer.nodeType === Node.TEXT_NODE) {
+      return;
+    }
+  }
+  lookBeforeEdit = _lookBeforeTyping();
+}
+
+// The styles before an edit that types or moves text (see _dropPastedLook): the size the typed
+// text keeps (that of the text the selection began in) is one the user chose.
+function _lookBeforeTyping() {
+  return Object.assign(_lookBeforePaste(''), { typed: true });
+}
+
+// The declaration of a font size in pixels as the page writes sizes, in points
+// ("font-size:12pt"); null for any other.
+function _sizeInPoints(prop, value) {
+  const m = prop === 'font-size' ? /^(\d+(?:\.\d+)?)px$/.exec(value) : null;
+  return m ? prop + ':' + Number((parseFloat(m[1]) * 0.75).toFixed(3)) + 'pt' : null;
+}
+
 // Takes the look the paste wrote off the elements the paste made or restyled (all of them when
 // elements is given); a span (or font element) left without attributes goes, its content stays.
 // True when anything changed.
@@ -1361,6 +1453,13 @@ function _dropPastedLook(look, elements = null) {
       const at = decl.indexOf(':');
       const prop = decl.slice(0, at);
       const value = decl.slice(at + 1);
+      const points = _sizeInPoints(prop, value);
+      const chosen = look.typed || look.clip.has(decl);
+      if (points && chosen && (kept.has(points) || look.body.has(points))) {
+        el.style.setProperty(prop, points.slice(at + 1));
+        changed = true;
+        continue;
+      }
       if (look.clip.has(decl) && _PASTED_LOOK.has(prop) && !plain(prop, value)) continue;
       el.style.removeProperty(prop);
       changed = true;

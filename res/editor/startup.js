@@ -11,6 +11,7 @@ function _onMouseDown(id, handler) {
 // here instead.
 function _beforeEditorInput(e) {
   marksIntoCell = null;
+  lookBeforeEdit = null;
   if (e.inputType !== 'insertFromPaste') {
     pasteJoin = null;
     pasteMarks = null;
@@ -36,7 +37,10 @@ function _beforeEditorInput(e) {
     return;
   }
   const join = _markedJoinRange(e);
-  if (!join) _noteMarksIntoCell(e);
+  if (!join) {
+    _noteMarksIntoCell(e);
+    _noteLookForEdit(e);
+  }
   if (join) {
     marksBeforeSplit = null;
     const names = tagsBeforeEdit.names;
@@ -108,6 +112,8 @@ function _attachListeners() {
     const edit = tagsBeforeEdit && tagsBeforeEdit.type === e.inputType ? tagsBeforeEdit : null;
     tagsBeforeEdit = null;
     const names = edit && edit.names ? edit.names : new Map();
+    const look = edit ? lookBeforeEdit : null;
+    lookBeforeEdit = null;
     if (_PASTE_INPUTS.has(e.inputType) && marksBeforePaste) {
       const before = marksBeforePaste;
       const splitMarks = marksBeforePasteSplit;
@@ -115,7 +121,7 @@ function _attachListeners() {
       marksBeforePaste = null;
       marksBeforePasteSplit = null;
       inlineHoldersBeforePaste = null;
-      const look = pasteLook;
+      const pastedLook = pasteLook;
       pasteLook = null;
       // Undone and redone together with the paste it completes.
       // Compared without display state, which showing tags changes in between.
@@ -128,7 +134,7 @@ function _attachListeners() {
         let tags = _settlePastedMarks(before);
         if (splitMarks && _settleSplitMarks(splitMarks)) tags = true;
         if (holders) _liftPastedBlocks(holders);
-        _dropPastedLook(look);
+        _dropPastedLook(pastedLook);
         // What was pasted at a caret in the editor's root (an emptied note), or over a selection
         // that reaches into a table, would stand loose in the root.
         _wrapLooseLines(_looseRootLines());
@@ -148,7 +154,7 @@ function _attachListeners() {
       if (_pageEdit(settle, hooks)) notifyTagsUpdated();
     } else if (edit && (edit.names || _typedLoose()) && e.inputType !== 'historyUndo' &&
       e.inputType !== 'historyRedo') {
-      _settleAfterEdit(names);
+      _settleAfterEdit(names, null, null, look);
     } else if (historySkipping && !historyBusy && e.inputType.startsWith('history')) {
       historySkipReached = editor;
     } else if (e.inputType === 'historyRedo' && !historyBusy) {

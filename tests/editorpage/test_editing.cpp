@@ -485,6 +485,23 @@ private Q_SLOTS:
             << "one"
             << "$"
             << "<p>a</p><p>" + link + "</p>";
+        // The size of the text the selection began in stays as it was written, in points.
+        QTest::newRow("a sized cell's text to a list after the table")
+            << "<table><tbody><tr><td><span style=\"font-size: 12pt;\">one</span></td><td>two</td>"
+               "</tr></tbody></table><ul><li>three</li></ul>"
+            << "one"
+            << "three"
+            << "<table><tbody><tr><td><span style=\"font-size: 12pt;\">" + link +
+                   "</span></td><td><br></td></tr></tbody></table>";
+        // The typing, and the link, keep the bold of the paragraph the selection empties.
+        QTest::newRow("a bold paragraph into a header cell")
+            << "<p><b>one</b></p><table><thead><tr><th>three four</th><th>b</th></tr></thead>"
+               "</table>"
+            << "one"
+            << "three"
+            << "<p><b>" + link +
+                   "</b></p><table><thead><tr><th>&nbsp;four</th><th>b</th></tr>"
+                   "</thead></table>";
     }
     // Selects from the start of AFrom to the end of ATo, or to the end of the note for "$".
     bool SelectAcross(const QString& AFrom, const QString& ATo)
@@ -535,12 +552,14 @@ private Q_SLOTS:
     // A new link over a selection that begins inside a link and ends after it (the selection
     // made from its end, so that the dialog makes a new link) never stands inside that link (nor
     // in an annotation there): the link is split where the selection began and the new one
-    // stands between its pieces; a link whose text went with the selection goes too. One undo takes
-    // it back, one redo brings it again, and the stored body loads back as it is.
+    // stands between its pieces; a link whose text went with the selection goes too. Nor does a
+    // link made at a caret right before a link. One undo takes it back, one redo brings it again,
+    // and the stored body loads back as it is.
     void newLinkNeverStandsInALink_data()
     {
         QTest::addColumn<QString>("body");
         QTest::addColumn<QString>("select"); // the selection's base and extent, as script
+        QTest::addColumn<QString>("text");   // none at a caret, where the address is the text
         QTest::addColumn<QString>("expected");
         const QString link = QStringLiteral("<a href=\"https://example.org\">Label</a>");
         const QString fromEnd =
@@ -550,31 +569,39 @@ private Q_SLOTS:
         QTest::newRow("from an annotation in a link into the next paragraph")
             << "<p>one <a href=\"https://x/\"><span id=\"ann_k1\" class=\"dm-annot\">two "
                "three</span></a></p><p>four five</p>"
-            << twoBlocks.arg("editor.querySelector('span')", "5")
+            << twoBlocks.arg("editor.querySelector('span')", "5") << "Label"
             << "<p>one <a href=\"https://x/\"><span id=\"ann_k1\" class=\"dm-annot\">two "
                "t</span></a>" +
                    link + "five</p>";
         QTest::newRow("from the start of a link")
             << "<p>one <a href=\"https://x/\">two three</a> four</p>"
-            << fromEnd.arg("editor.querySelector('a')", "0") << "<p>one " + link + "ur</p>";
+            << fromEnd.arg("editor.querySelector('a')", "0") << "Label"
+            << "<p>one " + link + "ur</p>";
+        // Nothing is shown before the link in its block but white space the markup holds.
+        QTest::newRow("at a caret before a link")
+            << "<p>\n<a href=\"https://x/\"><b>two</b> three</a></p>"
+            << "editor.querySelector('p'), 1, editor.querySelector('p'), 1" << QString()
+            << "<p>\n<a href=\"https://example.org\">https://example.org</a><a "
+               "href=\"https://x/\"><b>two</b> three</a></p>";
     }
     void newLinkNeverStandsInALink()
     {
         QFETCH(QString, body);
         QFETCH(QString, select);
+        QFETCH(QString, text);
         QFETCH(QString, expected);
         QVERIFY(F->LoadBody(body));
         F->FocusPage();
         F->Js(QStringLiteral("editor.focus(); getSelection().setBaseAndExtent(%1); true")
                   .arg(select));
-        QVERIFY(!F->Js(QStringLiteral("getSelection().isCollapsed")).toBool());
+        QCOMPARE(F->Js(QStringLiteral("getSelection().isCollapsed")).toBool(), text.isEmpty());
         F->Key(Qt::Key_K, Qt::ControlModifier);
         QVERIFY(F->WaitJs(QStringLiteral("document.activeElement.id === 'inp-link-url'")));
         QVERIFY(F->JsText(QStringLiteral("document.getElementById('btn-link-ok').textContent"))
                     .contains(QStringLiteral("Insert")));
         F->Type(QStringLiteral("example.org"));
         F->Key(Qt::Key_Return);
-        F->Type(QStringLiteral("Label"));
+        F->Type(text);
         F->Key(Qt::Key_Return);
         QCOMPARE(F->InnerHtml(), expected);
         F->Key(Qt::Key_Z, Qt::ControlModifier);

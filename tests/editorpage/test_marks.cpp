@@ -963,6 +963,24 @@ private Q_SLOTS:
             << "Delete"
             << "<p>" + ann.arg("noted") + "</p><p>next</p>"
             << "notedZ\n\nnext";
+        // A Delete before a table selects it whole; the next one deletes it and joins the block
+        // after it, which takes the look of the block it joins and keeps its marks.
+        QTest::newRow("heading after a table selected whole, delete")
+            << "<p>ab</p><table><tbody><tr><td>x</td></tr></tbody></table><h3>" + ann.arg("cd") +
+                   "</h3>"
+            << "ab$"
+            << "Delete x2"
+            << "<p>ab" + ann.arg("cd") + "</p>"
+            << "abZcd";
+        // A line loose in a table cell beside a heading joins it the same.
+        QTest::newRow("line loose in a cell after a heading, delete")
+            << "<table><tbody><tr><td><h2>ab</h2>" + ann.arg("cd") +
+                   " <i>e</i></td></tr></tbody></table>"
+            << "ab$"
+            << "Delete"
+            << "<table><tbody><tr><td><h2>ab" + ann.arg("cd") +
+                   " <i>e</i></h2></td></tr></tbody></table>"
+            << "abZcd e";
     }
     void joiningBlocksKeepsMarks()
     {
@@ -971,6 +989,11 @@ private Q_SLOTS:
         QFETCH(QString, keys);
         QFETCH(QString, after);
         QFETCH(QString, typed);
+        // "Delete x2": the key twice.
+        const int times = keys.endsWith(QLatin1String(" x2")) ? 2 : 1;
+        if (times > 1) {
+            keys.chop(3);
+        }
         QVERIFY(F->LoadBody(body));
         if (caret.startsWith(QLatin1Char('^'))) {
             QVERIFY(F->SelectText(caret.mid(1)));
@@ -987,7 +1010,9 @@ private Q_SLOTS:
         } else if (keys == QLatin1String("Ctrl+Backspace")) {
             F->Key(Qt::Key_Backspace, Qt::ControlModifier);
         } else if (keys == QLatin1String("Delete")) {
-            F->Key(Qt::Key_Delete);
+            for (int i = 0; i < times; ++i) {
+                F->Key(Qt::Key_Delete);
+            }
         } else if (keys == QLatin1String("Ctrl+X")) {
             F->Key(Qt::Key_X, Qt::ControlModifier);
         } else if (keys == QLatin1String("Enter")) {
@@ -1014,7 +1039,8 @@ private Q_SLOTS:
 
     // A selection from a table cell into the paragraph after the table, typed over or deleted:
     // the browser moves the rest of the paragraph into the cell, and a mark at its start keeps
-    // its span over the part of it the selection left. One undo takes the edit back.
+    // its span over the part of it the selection left. The moved text takes the look of the
+    // cell (a header cell's font and colours too). One undo takes the edit back.
     void editOutOfATableCellKeepsMarks_data()
     {
         QTest::addColumn<QString>("mark"); // %1: the mark's text
@@ -1023,22 +1049,32 @@ private Q_SLOTS:
         QTest::addColumn<QString>("keys");
         QTest::addColumn<QString>("kept"); // the mark's text after the edit
         QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("cell"); // td, or th for a header row
         const QString ann = QStringLiteral("<span id=\"ann_k1\" class=\"dm-annot\">%1</span>");
         const QString tag = QStringLiteral(
             "<span data-hash=\"tg\" data-colour=\"red\" id=\"tg\" data-tag=\"T\">%1</span>");
         QTest::newRow("annotation, typed over") << ann << "copi" << 0 << "n"
                                                 << "copi"
-                                                << "xn";
+                                                << "xn"
+                                                << "td";
         QTest::newRow("annotation, deleted") << ann << "copi" << 0 << "Delete"
                                              << "copi"
-                                             << "x";
+                                             << "x"
+                                             << "td";
         QTest::newRow("tag partly selected, backspace") << tag << "copi" << 1 << "Backspace"
                                                         << "opi"
-                                                        << "x";
+                                                        << "x"
+                                                        << "td";
         QTest::newRow("annotation with formatting inside, cut")
             << ann << "c<b>opi</b>" << 0 << "Ctrl+X"
             << "c<b>opi</b>"
-            << "x";
+            << "x"
+            << "td";
+        QTest::newRow("italics into a header cell, typed over") << "<i>%1</i>"
+                                                                << "copi" << 0 << "n"
+                                                                << "copi"
+                                                                << "xn"
+                                                                << "th";
     }
     void editOutOfATableCellKeepsMarks()
     {
@@ -1048,12 +1084,15 @@ private Q_SLOTS:
         QFETCH(QString, keys);
         QFETCH(QString, kept);
         QFETCH(QString, before);
-        const QString body = "<table><tbody><tr><td>x</td><td>y</td></tr></tbody></table><p>" +
-                             mark.arg(text) + " tail</p>";
-        const QString after = "<table><tbody><tr><td>" + before + mark.arg(kept) +
-                              " tail</td><td></td></tr></tbody></table>";
+        QFETCH(QString, cell);
+        const QString section =
+            cell == QLatin1String("th") ? QStringLiteral("thead") : QStringLiteral("tbody");
+        const QString table = "<table><" + section + "><tr><" + cell + ">%1</" + cell + "><" +
+                              cell + ">%2</" + cell + "></tr></" + section + "></table>";
+        const QString body = table.arg("x", "y") + "<p>" + mark.arg(text) + " tail</p>";
+        const QString after = table.arg(before + mark.arg(kept) + " tail", QString());
         EditOutOfACell(body,
-                       QStringLiteral("(function () { let t = editor.querySelector('p span');"
+                       QStringLiteral("(function () { let t = editor.querySelector('p > *');"
                                       " while (t.firstChild) t = t.firstChild; return t; })(), %1")
                            .arg(endAt),
                        keys, after);
@@ -1165,6 +1204,11 @@ private Q_SLOTS:
         QTest::newRow("annotation") << "<p>" + Annot(QStringLiteral("b")) + "</p>";
         QTest::newRow("tag") << "<p>" + Tag(QStringLiteral("b"), true) + "</p>";
         QTest::newRow("tag after text") << "<p>a " + Tag(QStringLiteral("b"), true) + "</p>";
+        // The browser's step would turn these into paragraphs that keep their look in inline
+        // style.
+        QTest::newRow("heading") << "<h3>a <b>b</b></h3>";
+        QTest::newRow("quote") << "<blockquote>b</blockquote>";
+        QTest::newRow("heading after white space") << "\n<h3>\nb</h3>";
     }
     void backspaceAfterATableKeepsTheBlock()
     {
@@ -1180,7 +1224,10 @@ private Q_SLOTS:
         QVERIFY(!F->WaitForPost(QStringLiteral("flushAck"), 2000).Msg.isEmpty());
         QVERIFY(F->WaitForPost(QStringLiteral("contentChanged"), 100).Msg.isEmpty());
         F->Type(QStringLiteral("Z"));
-        QVERIFY(F->JsText(QStringLiteral("editor.querySelector('p').textContent")).startsWith('Z'));
+        QVERIFY(
+            F->JsText(QStringLiteral(
+                          "editor.querySelector('table').nextElementSibling.textContent.trim()"))
+                .startsWith('Z'));
     }
 
     // A new paragraph inside a mark splits it: a tag's second half is a further span of the
@@ -2069,6 +2116,14 @@ private Q_SLOTS:
                "Sans&quot;, Arial, sans-serif; font-size: 15px; font-style: normal; font-weight: "
                "400; background-color: rgb(255, 255, 255);\">zz</span>"
             << "<blockquote>a quotzzed line</blockquote>";
+        // Such a copy holds a size of the page's own in pixels: it is written in points again.
+        QTest::newRow("a sized copy out of the page in a quote")
+            << "<blockquote>a quoted <span style=\"font-size: 24pt;\">line</span></blockquote>"
+            << inQuote
+            << "<span style=\"color: rgb(26, 26, 26); font-size: 32px; font-style: "
+               "normal;\">zz</span>"
+            << "<blockquote>a quot<span style=\"font-size: 24pt;\">zz</span>ed <span "
+               "style=\"font-size: 24pt;\">line</span></blockquote>";
         // A pasted copy of a tag keeps its span there.
         QTest::newRow("a copy of a tag in a heading")
             << "<h1>Big title</h1>"
