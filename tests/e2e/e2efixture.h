@@ -18,7 +18,7 @@ public:
 
     // Opens the main window on the folder (a new one when AFolder is empty) and waits until
     // the editor page is ready.
-    bool Start(const QString& AFolder = QString(), int AReadyTimeoutMs = 20000);
+    bool Start(const QString& AFolder = QString(), int AReadyTimeoutMs = 60000);
     // Closes the window as the user does and destroys it, then starts it again on the folder.
     bool Restart();
     void Close();

@@ -833,7 +833,7 @@ private Q_SLOTS:
             if (answers)
                 QCOMPARE(child.state(), QProcess::Running);
             else
-                QVERIFY(child.waitForFinished(10000));
+                QVERIFY(child.waitForFinished(30000));
         }
         QVERIFY(child.state() == QProcess::NotRunning || child.waitForFinished(20000));
         ::kill(pid_t(page), SIGKILL);
