@@ -1101,35 +1101,54 @@ private Q_SLOTS:
     // A mark that holds only the line break ending the line that moves into the cell (what
     // Shift+Enter at an annotation's end leaves once its text is deleted) is not deleted: it
     // keeps its span, with its line break, at the end of the cell; the block's lines after it
-    // stay where they are.
+    // stay where they are. The same from a header cell into a paragraph that stands in a
+    // heading.
     void editOutOfATableCellKeepsAMarkOfALineBreak_data()
     {
+        QTest::addColumn<bool>("header");
         QTest::addColumn<QString>("keys");
         QTest::addColumn<QString>("moved"); // what the cell holds before the mark
         QTest::addColumn<QString>("rest");  // the block's text after the mark
-        QTest::newRow("backspace") << "Backspace"
-                                   << "x<b>tail</b>" << QString();
-        QTest::newRow("typed over") << "n"
-                                    << "xn<b>tail</b>" << QString();
-        QTest::newRow("backspace, a line after it") << "Backspace"
-                                                    << "x<b>tail</b>"
-                                                    << "more";
+        for (const bool header : {false, true}) {
+            const QString tail = header ? QString() : QStringLiteral("<b>tail</b>");
+            const char* cell = header ? "header cell, " : "cell, ";
+            QTest::addRow("%sbackspace", cell) << header << "Backspace"
+                                               << "x" + tail << QString();
+            QTest::addRow("%styped over", cell) << header << "n"
+                                                << "xn" + tail << QString();
+            QTest::addRow("%sbackspace, a line after it", cell) << header << "Backspace"
+                                                                << "x" + tail << "more";
+        }
     }
     void editOutOfATableCellKeepsAMarkOfALineBreak()
     {
+        QFETCH(bool, header);
         QFETCH(QString, keys);
         QFETCH(QString, moved);
         QFETCH(QString, rest);
         const QString ann = QStringLiteral(
             "<span id=\"ann_k1\" class=\"dm-annot\"><span style=\"font-size: 9pt;\"><br></span>"
             "</span>");
-        const QString body = "<table><tbody><tr><td>x</td><td>y</td></tr></tbody></table><p><b>cut "
-                             "tail" +
-                             ann + "</b>" + rest + "</p>";
-        const QString after = "<table><tbody><tr><td>" + moved + ann +
-                              "</td><td></td></tr></tbody></table>" +
-                              (rest.isEmpty() ? QString() : "<p>" + rest + "</p>");
-        EditOutOfACell(body, QStringLiteral("editor.querySelector('b').firstChild, 4"), keys,
+        if (!header) {
+            const QString body =
+                "<table><tbody><tr><td>x</td><td>y</td></tr></tbody></table><p><b>cut "
+                "tail" +
+                ann + "</b>" + rest + "</p>";
+            const QString after = "<table><tbody><tr><td>" + moved + ann +
+                                  "</td><td></td></tr></tbody></table>" +
+                                  (rest.isEmpty() ? QString() : "<p>" + rest + "</p>");
+            EditOutOfACell(body, QStringLiteral("editor.querySelector('b').firstChild, 4"), keys,
+                           after);
+            return;
+        }
+        const QString body = "<table><thead><tr><th>x</th><th>y</th></tr></thead><tbody><tr><td>c"
+                             "</td><td>d</td></tr></tbody></table><h1><p>cut" +
+                             ann + rest + "</p></h1>";
+        const QString after = "<table><thead><tr><th>" + moved + ann +
+                              "</th><th></th></tr></thead><tbody><tr><td></td><td><br></td></tr>"
+                              "</tbody></table>" +
+                              (rest.isEmpty() ? QString() : "<h1><p>" + rest + "</p></h1>");
+        EditOutOfACell(body, QStringLiteral("editor.querySelector('h1 p').firstChild, 3"), keys,
                        after);
     }
 
@@ -1158,40 +1177,6 @@ private Q_SLOTS:
             "</table><p>" +
             tag.arg("more") + "</p>";
         EditOutOfACell(body, QStringLiteral("editor.querySelector('p').firstChild, 4"), keys,
-                       after);
-    }
-
-    // The same from a header cell into a paragraph that stands in a heading: the mark keeps its
-    // span, with its line break, at the end of the header cell.
-    void editOutOfAHeaderCellKeepsAMarkOfALineBreak_data()
-    {
-        QTest::addColumn<QString>("keys");
-        QTest::addColumn<QString>("moved"); // what the cell holds before the mark
-        QTest::addColumn<QString>("rest");  // the paragraph's text after the mark
-        QTest::newRow("backspace") << "Backspace"
-                                   << "x" << QString();
-        QTest::newRow("typed over") << "n"
-                                    << "xn" << QString();
-        QTest::newRow("backspace, a line after it") << "Backspace"
-                                                    << "x"
-                                                    << "more";
-    }
-    void editOutOfAHeaderCellKeepsAMarkOfALineBreak()
-    {
-        QFETCH(QString, keys);
-        QFETCH(QString, moved);
-        QFETCH(QString, rest);
-        const QString ann = QStringLiteral(
-            "<span id=\"ann_k1\" class=\"dm-annot\"><span style=\"font-size: 9pt;\"><br></span>"
-            "</span>");
-        const QString body = "<table><thead><tr><th>x</th><th>y</th></tr></thead><tbody><tr><td>c"
-                             "</td><td>d</td></tr></tbody></table><h1><p>cut" +
-                             ann + rest + "</p></h1>";
-        const QString after = "<table><thead><tr><th>" + moved + ann +
-                              "</th><th></th></tr></thead><tbody><tr><td></td><td><br></td></tr>"
-                              "</tbody></table>" +
-                              (rest.isEmpty() ? QString() : "<h1><p>" + rest + "</p></h1>");
-        EditOutOfACell(body, QStringLiteral("editor.querySelector('h1 p').firstChild, 3"), keys,
                        after);
     }
 
