@@ -34,10 +34,13 @@ int main(int argc, char** argv)
     }
     // 4. The main window and the message loop.
     auto form = std::make_unique<TMainForm>();
-    if (form->StoreFailed()) {
+    // An end asked for while a message of the start was on screen (the loader's, say) found no
+    // window to close: the program ends before it shows one.
+    if (form->StoreFailed() || TQuorvelApplication::EndRequested()) {
+        const bool failed = form->StoreFailed();
         form.reset();
         FinishEditorBrowserLoader();
-        return 1;
+        return failed ? 1 : 0;
     }
     form->show();
     const int result = app.exec();

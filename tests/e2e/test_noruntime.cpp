@@ -7,7 +7,12 @@
 #include "platformqt.h"
 #include "wvloader.h"
 
+#include <QFile>
 #include <QMessageBox>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <csignal>
 
 class TestNoRuntime : public QObject
 {
@@ -55,6 +60,29 @@ private Q_SLOTS:
         QCOMPARE(dlgseam::Shown().size(), 1);
         QVERIFY(dlgseam::Unanswered().isEmpty());
         FinishEditorBrowserLoader();
+    }
+
+    // The program asked to end (SIGTERM) while the loader's error box is on screen, before the
+    // main window exists, ends instead of opening a window that can show no dialog.
+    void endRequestDuringTheLoadersMessageEndsTheProgram()
+    {
+        QTemporaryDir dir;
+        const QString program = dir.filePath("quorvel");
+        QVERIFY(QFile::copy(QStringLiteral(QUORVEL_BUILD_ROOT "/quorvel"), program));
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedChannels);
+        child.start(program);
+        QVERIFY(child.waitForStarted());
+        // The loader's box waits for an answer that never comes: the main window cannot be up.
+        QVERIFY(!child.waitForFinished(3000));
+        ::kill(pid_t(child.processId()), SIGTERM);
+        const bool ended = child.waitForFinished(30000);
+        if (!ended)
+            child.kill();
+        QVERIFY(ended);
+        QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(child.exitCode(), 0);
+        QVERIFY(QFile::exists(dir.filePath("quorvel.db")));
     }
 };
 
