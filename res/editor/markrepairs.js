@@ -1548,8 +1548,14 @@ function _typingWrappers(look) {
 // Takes the look the typing copied off its text (see _typingWrappers): an element of that look
 // goes, its content stays; a font element keeps what was chosen. A line break the edit put right
 // before the typed text at the start of its block (the place holder of the block it emptied)
-// goes too: the typed text is the block's first line.
+// goes too: the typed text is the block's first line. A caret in the typed text stays at its
+// end.
 function _dropTypingWrappers(look, wrappers) {
+  const sel = window.getSelection();
+  const focus = sel.rangeCount > 0 ? sel.focusNode : null;
+  const holder = wrappers.find((el) => focus && el.contains(focus));
+  let end = holder || null;
+  while (end && end.lastChild) end = end.lastChild;
   for (const el of wrappers) {
     if (!el.isConnected) continue;
     if (el.tagName === 'FONT') {
@@ -1562,6 +1568,12 @@ function _dropTypingWrappers(look, wrappers) {
     _unwrap(el);
     const br = first ? _placeHolderBefore(first, look) : null;
     if (br) br.remove();
+  }
+  if (end && end.nodeType === Node.TEXT_NODE && end.isConnected) {
+    const caret = document.createRange();
+    caret.setStart(end, end.length);
+    caret.collapse(true);
+    _setRange(caret);
   }
 }
 
