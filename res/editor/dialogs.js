@@ -223,14 +223,18 @@ function _insertLinkAcross(range, url, text) {
     return;
   }
   // The browser's typing keeps the look of what the selection took (a cell's font and size, in
-  // the block after its table) in inline style: the link takes the look of where it stands.
-  const look = _lookBeforeTyping();
+  // the block after its table) in inline style, or wraps the text in the look of a heading the
+  // selection began in, and may leave that heading empty: the link takes the look of where it
+  // stands, and no emptied block stays.
+  const look = _lookBeforeTyping(_inEditor(range) ? range.cloneRange() : null, text);
   document.execCommand('insertText', false, text);
   // Undone and redone together with the typing it completes.
   const linked = () => {
+    _dropTypingWrappers(look, _typingWrappers(look));
     _linkTypedText(url, text);
     _wrapLooseLink();
     _dropPastedLook(look, _restyledSince(look));
+    _dropEmptiedBlocks(_emptiedBlocks(look));
     return _settleMarkIdentity(names);
   };
   const hooks = { chain: true, chainHtml: getCleanHTML(), tags: true };

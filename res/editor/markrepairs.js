@@ -400,7 +400,8 @@ function _settleMarkIdentity(names, fixes = _markIdentityFixes(names)) {
 // item that is all one bold run wraps the new list in the run). first, when given, completes the
 // edit before that, in the same step. An empty style attribute (the browser's bold, or a colour,
 // taken off a span again leaves one) goes. With look (see _noteLookForEdit), the look the edit
-// wrote as inline style goes too.
+// wrote as inline style goes too, and so do the look its typing wrapped the typed text in and
+// the blocks it emptied (see _typingWrappers, _emptiedBlocks).
 function _settleAfterEdit(names, holders = null, first = null, look = null) {
   const dropped = _droppedIntoCell();
   const fixes = _markIdentityFixes(names);
@@ -409,8 +410,11 @@ function _settleAfterEdit(names, holders = null, first = null, look = null) {
   const loose = _looseRootLines();
   const bare = Array.from(editor.querySelectorAll('[style=""]'));
   const restyled = look ? _restyledSince(look) : [];
+  const wrappers = _typingWrappers(look);
+  const emptied = _emptiedBlocks(look);
   if (fixes.length === 0 && loose.length === 0 && !lift && !first && bare.length === 0 &&
-      dropped.length === 0 && restyled.length === 0) {
+      dropped.length === 0 && restyled.length === 0 && wrappers.length === 0 &&
+      emptied.length === 0) {
     return;
   }
   const hooks = { chain: true, chainHtml: getCleanHTML(), tags: true };
@@ -424,6 +428,8 @@ function _settleAfterEdit(names, holders = null, first = null, look = null) {
     _wrapLooseLines(lift ? _looseRootLines() : loose);
     // After the lines are wrapped: a span the look leaves bare goes, its content stays.
     if (restyled.length > 0) _dropPastedLook(look, restyled);
+    _dropTypingWrappers(look, wrappers);
+    _dropEmptiedBlocks(emptied);
     return (now.length > 0 && _settleMarkIdentity(names, now)) || restored;
   };
   if (_pageEdit(settle, hooks)) notifyTagsUpdated();
@@ -1394,13 +1400,14 @@ function _restyledSince(look) {
 // its new place. The page joins blocks itself where it can (see _markedJoin); for the rest, the
 // styles before the edit are noted here (null when the edit stays in one text node), and the step
 // that settles the edit takes off what it wrote (see _dropPastedLook): the text takes the look of
-// where it lands, as typed text would. A style the body held before stays.
+// where it lands, as typed text would. A style the same text held before stays.
 let lookBeforeEdit = null;
 
 function _noteLookForEdit(e) {
   lookBeforeEdit = null;
   if (!_JOIN_DELETES.has(e.inputType) && !_REPLACING_INPUTS.has(e.inputType)) return;
   const sel = window.getSelection();
+  let range = sel.rangeCount > 0 && !sel.isCollapsed ? sel.getRangeAt(0).cloneRange() : null;
   if (sel.isCollapsed) {
     if (e.inputType === 'insertText') return;
     let targets = [];
@@ -1413,14 +1420,209 @@ function _noteLookForEdit(e) {
     if (t && t.startContainer === t.endContainer && t.startContainer.nodeType === Node.TEXT_NODE) {
       return;
     }
+    if (t) {
+      range = document.createRange();
+      range.setStart(t.startContainer, t.startOffset);
+      range.setEnd(t.endContainer, t.endOffset);
+    }
   }
-  lookBeforeEdit = _lookBeforeTyping();
+  const typed = e.inputType === 'insertText' && typeof e.data === 'string' ? e.data : '';
+  lookBeforeEdit = _lookBeforeTyping(range && _inEditor(range) ? range : null, typed);
 }
 
-// The styles before an edit that types or moves text (see _dropPastedLook): the size the typed
-// text keeps (that of the text the selection began in) is one the user chose.
-function _lookBeforeTyping() {
-  return Object.assign(_lookBeforePaste(''), { typed: true });
+// The styles before an edit that types or moves text over the range (see _dropPastedLook): the
+// size the typed text keeps (that of the text the selection began in) is one the user chose.
+// With the range, what a style the edit writes is checked against: the styles of the text the
+// range begins in, and each style with the texts that held it in the blocks the range begins
+// and ends in (the text moved is theirs); the elements the browser may wrap typed text in, the
+// line breaks, and the blocks the range reaches into that hold anything (see _settleAfterEdit).
+function _lookBeforeTyping(range = null, text = '') {
+  const look = Object.assign(_lookBeforePaste(''), { typed: true, near: null });
+  if (!range) return look;
+  const startBlock = _blockOf(range.startContainer);
+  const endBlock = _blockOf(range.endContainer);
+  look.start = new Set();
+  for (let n = range.startContainer; n && n !== startBlock && n !== editor; n = n.parentNode) {
+    if (n.nodeType === Node.ELEMENT_NODE && n.hasAttribute('style')) {
+      for (const decl of _declarations(n.style)) look.start.add(decl);
+    }
+  }
+  look.near = new Map();
+  for (const [el] of look.styled) {
+    const near = range.intersectsNode(el) || (startBlock && startBlock.contains(el)) ||
+      (endBlock && endBlock.contains(el));
+    if (!near) continue;
+    for (const decl of _declarations(el.style)) {
+      if (!look.near.has(decl)) look.near.set(decl, []);
+      look.near.get(decl).push({ tag: el.tagName, text: el.textContent });
+    }
+  }
+  look.text = text;
+  if (text !== '') {
+    look.wrappers = new Set(editor.querySelectorAll(_TYPING_WRAPPERS));
+    look.breaks = new Set(editor.querySelectorAll('br'));
+    look.chosen = _chosenLook(_startText(range));
+  }
+  look.blocks = Array.from(editor.querySelectorAll(_EMPTIED_BLOCKS)).filter(
+    (el) => range.intersectsNode(el) && !_emptyBlock(el));
+  return look;
+}
+
+// Whether an edit that wrote the declaration onto the element (one it restyled or made) keeps
+// it: after an edit over a range (see _lookBeforeTyping), when the text the range began in held
+// it, which typed text keeps, or when an element of the same kind held it near the range over
+// the element's text, or over text the element now holds (the moved text's own style, on the
+// element the browser made anew for it, a piece of it or its pieces together); without a range,
+// when any element of the body held it before.
+function _heldBefore(look, decl, el) {
+  if (!look.near) return look.body.has(decl);
+  if (look.start.has(decl)) return true;
+  const held = look.near.get(decl);
+  const own = el.textContent;
+  return !!held && held.some((h) => h.tag === el.tagName &&
+    (h.text.includes(own) || (h.text !== '' && own.includes(h.text))));
+}
+
+// The text the range begins in: its start's text node, or the first text the range holds.
+function _startText(range) {
+  if (range.startContainer.nodeType === Node.TEXT_NODE) return range.startContainer;
+  const walker = document.createTreeWalker(range.commonAncestorContainer, NodeFilter.SHOW_TEXT);
+  for (let t = walker.nextNode(); t; t = walker.nextNode()) {
+    if (t.data !== '' && range.intersectsNode(t)) return t;
+  }
+  return null;
+}
+
+// What of the text's look its own markup chose, beside the look of the block it stands in: the
+// names of bold, italic, face, colour, size, underline and strike.
+function _chosenLook(text) {
+  const chosen = new Set();
+  const holder = text ? text.parentElement : null;
+  if (!holder || !editor.contains(holder)) return chosen;
+  const block = _blockOf(text) || editor;
+  const own = getComputedStyle(holder);
+  const base = getComputedStyle(block);
+  const sides = { bold: 'fontWeight', italic: 'fontStyle', face: 'fontFamily', color: 'color',
+    size: 'fontSize' };
+  for (const name in sides) {
+    if (own[sides[name]] !== base[sides[name]]) chosen.add(name);
+  }
+  for (let n = holder; n && n !== block; n = n.parentElement) {
+    const line = getComputedStyle(n).textDecorationLine;
+    if (/underline/.test(line)) chosen.add('underline');
+    if (/line-through/.test(line)) chosen.add('strike');
+  }
+  return chosen;
+}
+
+// The browser's typing over a selection keeps the look of the text the selection began in by
+// wrapping the typed text in elements of that look; where the selection began in a heading (or
+// any block of a look of its own) and the text lands elsewhere (a selection into a table), that
+// is the heading's look, its bold and its font face, which the typed text then carries in the
+// body. What the text's own markup chose stays; the rest goes, and the typed text takes the look
+// of where it lands.
+const _TYPING_WRAPPERS = 'b, strong, i, em, u, s, strike, font';
+const _WRAPPER_LOOKS = { B: 'bold', STRONG: 'bold', I: 'italic', EM: 'italic', U: 'underline',
+  S: 'strike', STRIKE: 'strike' };
+const _FONT_LOOKS = { face: 'face', color: 'color', size: 'size' };
+
+// The elements the typing made around its text, at the caret (see _lookBeforeTyping).
+function _typingWrappers(look) {
+  if (!look || !look.wrappers || look.text === '') return [];
+  const sel = window.getSelection();
+  if (sel.rangeCount === 0) return [];
+  const out = [];
+  for (const el of editor.querySelectorAll(_TYPING_WRAPPERS)) {
+    if (look.wrappers.has(el) || el.textContent !== look.text) continue;
+    const around = document.createRange();
+    around.selectNode(el);
+    if (around.comparePoint(sel.focusNode, sel.focusOffset) !== 0) continue;
+    const copied = el.tagName === 'FONT'
+      ? Object.keys(_FONT_LOOKS).some((a) => el.hasAttribute(a) && !look.chosen.has(_FONT_LOOKS[a]))
+      : !look.chosen.has(_WRAPPER_LOOKS[el.tagName]);
+    if (copied) out.push(el);
+  }
+  return out;
+}
+
+// Takes the look the typing copied off its text (see _typingWrappers): an element of that look
+// goes, its content stays; a font element keeps what was chosen. A line break the edit put right
+// before the typed text at the start of its block (the place holder of the block it emptied)
+// goes too: the typed text is the block's first line. A caret in the typed text stays at its
+// end.
+function _dropTypingWrappers(look, wrappers) {
+  const sel = window.getSelection();
+  const focus = sel.rangeCount > 0 ? sel.focusNode : null;
+  const holder = wrappers.find((el) => focus && el.contains(focus));
+  let end = holder || null;
+  while (end && end.lastChild) end = end.lastChild;
+  for (const el of wrappers) {
+    if (!el.isConnected) continue;
+    if (el.tagName === 'FONT') {
+      for (const a in _FONT_LOOKS) {
+        if (!look.chosen.has(_FONT_LOOKS[a])) el.removeAttribute(a);
+      }
+      if (el.attributes.length > 0) continue;
+    }
+    const first = el.firstChild;
+    _unwrap(el);
+    const br = first ? _placeHolderBefore(first, look) : null;
+    if (br) br.remove();
+  }
+  if (end && end.nodeType === Node.TEXT_NODE && end.isConnected) {
+    const caret = document.createRange();
+    caret.setStart(end, end.length);
+    caret.collapse(true);
+    _setRange(caret);
+  }
+}
+
+// The line break the edit made right before the node, when nothing shows before it in its block.
+function _placeHolderBefore(node, look) {
+  const blank = (n) => n && n.nodeType === Node.TEXT_NODE && n.data === '';
+  let br = node.previousSibling;
+  while (blank(br)) br = br.previousSibling;
+  if (!br || br.nodeName !== 'BR' || look.breaks.has(br) || !_isBlock(br.parentNode)) return null;
+  let before = br.previousSibling;
+  while (blank(before)) before = before.previousSibling;
+  return before ? null : br;
+}
+
+// The blocks of lines that an edit over a range may leave empty: the browser's typing over a
+// selection from a heading into a table cell empties the heading but leaves it, without even a
+// line break, and puts the typed text elsewhere.
+const _EMPTIED_BLOCKS = 'p, div, h1, h2, h3, h4, h5, h6, blockquote';
+
+function _emptyBlock(el) {
+  return !el.firstElementChild && /^[ \t\n\r]*$/.test(el.textContent);
+}
+
+// The blocks the edit emptied (see _lookBeforeTyping) but the one the caret stands in.
+function _emptiedBlocks(look) {
+  if (!look || !look.blocks) return [];
+  const sel = window.getSelection();
+  const caret = sel.rangeCount > 0 ? sel.focusNode : null;
+  return look.blocks.filter((el) => el.isConnected && editor.contains(el) && _emptyBlock(el) &&
+    !(caret && el.contains(caret)));
+}
+
+// An emptied block goes (unless the settling step filled it again, with the lines the edit left
+// loose after it); one that was all its container held keeps a line break instead, so that the
+// container keeps its empty line.
+function _dropEmptiedBlocks(blocks) {
+  for (const el of blocks) {
+    if (!el.isConnected || !_emptyBlock(el)) continue;
+    const parent = el.parentNode;
+    const alone = Array.from(parent.childNodes).every((n) => n === el ||
+      (n.nodeType === Node.TEXT_NODE && /^[ \t\n\r]*$/.test(n.data)));
+    if (!alone) {
+      el.remove();
+    } else if (parent === editor || !_isBlock(parent)) {
+      el.replaceChildren(document.createElement('br'));
+    } else {
+      parent.replaceChildren(document.createElement('br'));
+    }
+  }
 }
 
 // The declaration of a font size in pixels as the page writes sizes, in points
@@ -1449,7 +1651,7 @@ function _dropPastedLook(look, elements = null) {
       for (const decl of _declarations(probe.style)) kept.add(decl);
     }
     for (const decl of _declarations(el.style)) {
-      if (kept.has(decl) || look.body.has(decl)) continue;
+      if (kept.has(decl) || _heldBefore(look, decl, el)) continue;
       const at = decl.indexOf(':');
       const prop = decl.slice(0, at);
       const value = decl.slice(at + 1);

@@ -502,6 +502,21 @@ private Q_SLOTS:
             << "<p><b>" + link +
                    "</b></p><table><thead><tr><th>&nbsp;four</th><th>b</th></tr>"
                    "</thead></table>";
+        // Nor the look of a heading the selection began in; nor does the heading it empties stay.
+        QTest::newRow("a heading to the end of a list holding a table")
+            << "<h1>Title</h1><ul><li>item<table><tbody><tr><td>cell</td></tr></tbody></table>"
+               "</li></ul>"
+            << "Title"
+            << "$"
+            << "<ul><li>" + link + "<table><tbody><tr><td><br></td></tr></tbody></table></li></ul>";
+        QTest::newRow("a heading in a list item into a header cell")
+            << "<h1>Title</h1><ul><li><h3>head</h3><table><thead><tr><th>Ab</th></tr></thead>"
+               "<tbody><tr><td>c</td></tr></tbody></table></li></ul>"
+            << "Title"
+            << "A"
+            << "<ul><li>" + link +
+                   "<table><thead><tr><th>b</th></tr></thead><tbody><tr><td>c</td></tr></tbody>"
+                   "</table></li></ul>";
     }
     // Selects from the start of AFrom to the end of ATo, or to the end of the note for "$".
     bool SelectAcross(const QString& AFrom, const QString& ATo)

@@ -793,7 +793,8 @@ private Q_SLOTS:
     void joiningBlocksKeepsMarks_data()
     {
         QTest::addColumn<QString>("body");
-        QTest::addColumn<QString>("caret"); // "^x": before x, "x$": after x, "x|y": x to y
+        // "^x": before x, "x$": after x, "x|y": x to y, "*": all (Ctrl+A)
+        QTest::addColumn<QString>("caret");
         QTest::addColumn<QString>("keys");
         QTest::addColumn<QString>("after");
         QTest::addColumn<QString>("typed"); // the text shown after typing "Z" at the caret
@@ -803,6 +804,8 @@ private Q_SLOTS:
         const QString further =
             QStringLiteral("<span data-hash=\"tg\" data-colour=\"red\">%1</span>");
         const QString p2 = QStringLiteral("<p>a</p><p>%1</p>");
+        const QString white =
+            QStringLiteral("<span style=\"background-color: rgb(255, 255, 255);\">%1</span>");
 
         QTest::newRow("plain paragraphs") << p2.arg("b") << "^b"
                                           << "Backspace"
@@ -981,6 +984,34 @@ private Q_SLOTS:
             << "<table><tbody><tr><td><h2>ab" + ann.arg("cd") +
                    " <i>e</i></h2></td></tr></tbody></table>"
             << "abZcd e";
+        // Typing over a selection from a heading into a table the browser does not join: the
+        // typed text stands where the browser puts it, without the heading's bold or font, and
+        // the heading it emptied goes.
+        QTest::newRow("all of a heading and a list holding a table, typed over")
+            << "<h1>Title</h1><ul><li>item<table><tbody><tr><td>cell</td></tr></tbody></table>"
+               "</li></ul>"
+            << "*"
+            << "X"
+            << "<ul><li>X<table><tbody><tr><td><br></td></tr></tbody></table></li></ul>"
+            << "XZ\n\n";
+        QTest::newRow("heading in a list item into a header cell, typed over")
+            << "<ul><li><h3>head</h3><table><thead><tr><th>Ab</th></tr></thead><tbody><tr><td>c"
+               "</td></tr></tbody></table></li></ul>"
+            << "head|A"
+            << "X"
+            << "<ul><li>X<table><thead><tr><th>b</th></tr></thead><tbody><tr><td>c</td></tr>"
+               "</tbody></table></li></ul>"
+            << "XZ\nb\nc";
+        // Text moved into a header cell keeps only the highlight it had itself, also where the
+        // body holds that highlight elsewhere.
+        QTest::newRow("a paragraph with a white highlight into a header cell, typed over")
+            << "<table><thead><tr><th>xy</th><th>z</th></tr></thead></table><p><i>copi</i> " +
+                   white.arg("tail") + "</p>"
+            << "y|cop"
+            << "X"
+            << "<table><thead><tr><th>xX<i>i</i> " + white.arg("tail") +
+                   "</th><th></th></tr></thead></table>"
+            << "xXZi tail\t";
     }
     void joiningBlocksKeepsMarks()
     {
@@ -995,7 +1026,12 @@ private Q_SLOTS:
             keys.chop(3);
         }
         QVERIFY(F->LoadBody(body));
-        if (caret.startsWith(QLatin1Char('^'))) {
+        if (caret == QLatin1String("*")) {
+            F->ClickIntoEditor();
+            F->Key(Qt::Key_A, Qt::ControlModifier);
+            QCOMPARE(F->JsText(QStringLiteral("getSelection().toString().replace(/\\s/g, '')")),
+                     F->JsText(QStringLiteral("editor.textContent.replace(/\\s/g, '')")));
+        } else if (caret.startsWith(QLatin1Char('^'))) {
             QVERIFY(F->SelectText(caret.mid(1)));
             F->Js(QStringLiteral("getSelection().collapseToStart(); true"));
         } else if (caret.endsWith(QLatin1Char('$'))) {
