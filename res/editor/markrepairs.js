@@ -1648,7 +1648,18 @@ function _pasteInsideMarks(e) {
     let tags = _settlePastedMarks(before);
     if (_settleMarkIdentity(names)) tags = true;
     range.collapse(false);
-    _setRange(range);
+    if (block) {
+      _setRange(range);
+    } else {
+      // Pasted at a caret loose in the editor's root (a note emptied of its blocks): what was
+      // pasted stands in a paragraph, as typed text does, the caret after it.
+      const [node, offset] = _placeInTextBelow(range.endContainer, range.endOffset, true);
+      const r = document.createRange();
+      r.setStart(node, offset);
+      r.collapse(true);
+      _setRange(r);
+      _wrapLooseLines(_looseRootLines());
+    }
     return tags;
   });
   editorEditPending = true;
