@@ -382,6 +382,48 @@ function _markIdentityFixes(names) {
   return fixes;
 }
 
+// A link that an edit of the browser's own put inside another link (a join that moves a line
+// starting with a link to the end of a link's text puts it there) would not load back: the outer
+// link gives way around it instead, so that each keeps its own address and text. What the outer
+// link held besides the inner one stays in it, each run of that beside the inner link (or the
+// marks around it) in a copy of it without its id; a run that shows no text (the line break the
+// join left) stands without a link. The selection stays where it was.
+function _splitNestedLinks() {
+  const caret = _selectionPlace();
+  const shows = (n) => /\S/.test(n.textContent) ||
+    (n.nodeType === Node.ELEMENT_NODE && (n.matches('img') || n.querySelector('img') !== null));
+  for (let inner = editor.querySelector('a a'); inner; inner = editor.querySelector('a a')) {
+    const outer = inner.parentNode.closest('a');
+    const kids = Array.from(outer.childNodes);
+    for (const k of kids) outer.parentNode.insertBefore(k, outer);
+    outer.remove();
+    let used = false;
+    const wrap = (run) => {
+      if (!run.some(shows)) return;
+      const link = used ? _splitOffPiece(outer) : outer;
+      used = true;
+      run[0].parentNode.insertBefore(link, run[0]);
+      for (const n of run) link.appendChild(n);
+    };
+    const rewrap = (nodes) => {
+      let run = [];
+      for (const n of nodes) {
+        if (n !== inner && !n.contains(inner)) {
+          run.push(n);
+          continue;
+        }
+        wrap(run);
+        run = [];
+        if (n !== inner) rewrap(Array.from(n.childNodes));
+      }
+      wrap(run);
+    };
+    rewrap(kids);
+  }
+  const range = _rangeAt(caret);
+  if (_inEditor(range)) _setRange(range);
+}
+
 // Makes the changes _markIdentityFixes finds, the selection kept where it was. True when the tag
 // list changed.
 function _settleMarkIdentity(names, fixes = _markIdentityFixes(names)) {
@@ -401,7 +443,8 @@ function _settleMarkIdentity(names, fixes = _markIdentityFixes(names)) {
 // edit before that, in the same step. An empty style attribute (the browser's bold, or a colour,
 // taken off a span again leaves one) goes. With look (see _noteLookForEdit), the look the edit
 // wrote as inline style goes too, and so do the look its typing wrapped the typed text in and
-// the blocks it emptied (see _typingWrappers, _emptiedBlocks).
+// the blocks it emptied (see _typingWrappers, _emptiedBlocks). A link the edit put inside a link
+// stands beside it instead.
 function _settleAfterEdit(names, holders = null, first = null, look = null) {
   const dropped = _droppedIntoCell();
   const fixes = _markIdentityFixes(names);
@@ -412,9 +455,10 @@ function _settleAfterEdit(names, holders = null, first = null, look = null) {
   const restyled = look ? _restyledSince(look) : [];
   const wrappers = _typingWrappers(look);
   const emptied = _emptiedBlocks(look);
+  const nested = editor.querySelector('a a') !== null;
   if (fixes.length === 0 && loose.length === 0 && !lift && !first && bare.length === 0 &&
       dropped.length === 0 && restyled.length === 0 && wrappers.length === 0 &&
-      emptied.length === 0) {
+      emptied.length === 0 && !nested) {
     return;
   }
   const hooks = { chain: true, chainHtml: getCleanHTML(), tags: true };
@@ -430,6 +474,7 @@ function _settleAfterEdit(names, holders = null, first = null, look = null) {
     if (restyled.length > 0) _dropPastedLook(look, restyled);
     _dropTypingWrappers(look, wrappers);
     _dropEmptiedBlocks(emptied);
+    if (nested) _splitNestedLinks();
     return (now.length > 0 && _settleMarkIdentity(names, now)) || restored;
   };
   if (_pageEdit(settle, hooks)) notifyTagsUpdated();
@@ -1806,7 +1851,18 @@ function _pasteInsideMarks(e) {
     let tags = _settlePastedMarks(before);
     if (_settleMarkIdentity(names)) tags = true;
     range.collapse(false);
-    _setRange(range);
+    if (block) {
+      _setRange(range);
+    } else {
+      // Pasted at a caret loose in the editor's root (a note emptied of its blocks): what was
+      // pasted stands in a paragraph, as typed text does, the caret after it.
+      const [node, offset] = _placeInTextBelow(range.endContainer, range.endOffset, true);
+      const r = document.createRange();
+      r.setStart(node, offset);
+      r.collapse(true);
+      _setRange(r);
+      _wrapLooseLines(_looseRootLines());
+    }
     return tags;
   });
   editorEditPending = true;

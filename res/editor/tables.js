@@ -144,21 +144,21 @@ function _insertBlocksAfterInline(top, html) {
   _setRange(r);
 }
 
-// The paragraph or heading that holds a line break and the caret, outside any inline element;
-// null elsewhere. The browser puts a table inserted at a line's edge there inside the block.
+// The paragraph or heading that holds the caret, outside any inline element; null elsewhere.
+// The browser puts a table inserted at a line's edge there inside the block, and one inserted
+// inside its text after a copy of the block and an empty paragraph besides.
 function _linedBlockAt(range) {
   if (!_inEditor(range) || !range.collapsed) return null;
   const node = range.startContainer;
   const block = node.nodeType === Node.ELEMENT_NODE ? node : node.parentNode;
-  if (block === editor || !_SPLIT_BLOCKS.has(block.tagName) || !block.querySelector('br')) {
-    return null;
-  }
+  if (block === editor || !_SPLIT_BLOCKS.has(block.tagName)) return null;
   return block;
 }
 
 // Splits the block at the caret around the markup's blocks, as at an inline element (see
-// _insertBlocksAfterInline): the line break at the caret goes, the table standing between the
-// lines instead. At the block's start they stand before it.
+// _insertBlocksAfterInline): a line break at the caret goes, the table standing between the
+// lines instead. At the block's start they stand before it. A space the split leaves at the edge
+// of either half is a no-break one, so that it still shows there.
 function _insertBlocksInLines(block, range, html) {
   const node = range.startContainer;
   let at = range.startOffset;
@@ -167,6 +167,12 @@ function _insertBlocksInLines(block, range, html) {
     at = _indexIn(node) + (at > 0 ? 1 : 0);
   }
   const kids = block.childNodes;
+  const first = kids[at - 1];
+  const second = kids[at];
+  if (first && second && first.nodeName !== 'BR' && second.nodeName !== 'BR') {
+    if (first.nodeType === Node.TEXT_NODE) first.data = first.data.replace(/ $/, '\u00a0');
+    if (second.nodeType === Node.TEXT_NODE) second.data = second.data.replace(/^ /, '\u00a0');
+  }
   const shows = (br) => Array.from(kids).some((n) => n !== br && !_isBlank(n));
   if (kids[at] && kids[at].nodeName === 'BR' && shows(kids[at])) {
     block.removeChild(kids[at]);

@@ -647,6 +647,17 @@ private Q_SLOTS:
                                        << "bold words"
                                        << "<b>bold</b> words"
                                        << "<p><b>bold</b> words</p>";
+        const QString ann =
+            QStringLiteral("<span id=\"ann_a1\" class=\"dm-annot\">copied note</span>");
+        QTest::newRow("markup with an annotation pasted") << "heading"
+                                                          << "paste"
+                                                          << "copied note tail" << ann + " tail"
+                                                          << "<p>" + ann + " tail</p>";
+        QTest::newRow("markup with an annotation pasted after a table")
+            << "table"
+            << "paste"
+            << "copied note tail" << ann + " tail"
+            << "<p>" + ann + " tail</p>";
         QTest::newRow("link with its text") << "heading"
                                             << "link"
                                             << "Label" << QString() << label;

@@ -953,6 +953,15 @@ private Q_SLOTS:
             << "Delete"
             << "<blockquote><p>a<b>b</b></p></blockquote>"
             << "aZb";
+        // A link that starts the joined block stays beside the link that ends the line it joins,
+        // never inside it.
+        QTest::newRow("link after a link in a list item, backspace")
+            << "<ul><li>a <a href=\"x\">/</a><blockquote><a "
+               "href=\"y\">wn</a></blockquote>2</li></ul>"
+            << "^wn"
+            << "Backspace"
+            << "<ul><li>a <a href=\"x\">/</a><a href=\"y\">wn</a><br>2</li></ul>"
+            << "a /Zwn\n2";
         // An empty block joined leaves nothing of itself, not even its line break.
         QTest::newRow("empty paragraph after a quote, delete")
             << "<blockquote>quoted</blockquote><p><br></p><p>next</p>"

@@ -228,11 +228,12 @@ private Q_SLOTS:
         QCOMPARE(F->InnerHtml(), after);
     }
 
-    // A table inserted at a caret next to a line break in a paragraph or heading (outside any
-    // inline element) splits the block there: the table never stands inside the block, the line
-    // break gives way to it, and a mark keeps its one span. One undo takes the table back, one
-    // redo brings it again, and the body loads back as it is.
-    void tableInsertedAtALineBreakSplitsTheBlock_data()
+    // A table inserted at a caret in a paragraph or heading (outside any inline element) splits
+    // the block there: the table never stands inside the block, a line break at the caret gives
+    // way to it, no empty paragraph comes with it, a space at the split still shows, the id stays
+    // with the first half and a mark keeps its one span. One undo takes the table back, one redo
+    // brings it again, and the body loads back as it is.
+    void tableInsertedInABlockSplitsTheBlock_data()
     {
         QTest::addColumn<QString>("body");
         QTest::addColumn<QString>("caret"); // the caret's node and offset, as script
@@ -254,8 +255,20 @@ private Q_SLOTS:
             << "<h3 id=\"h\">one<br>three</h3>"
             << "editor.querySelector('h3').lastChild, 0"
             << "<h3 id=\"h\">one</h3>" + table + "<h3>three</h3>";
+        QTest::newRow("heading without a line break, inside its text")
+            << "<h2>ab cd</h2>"
+            << "editor.querySelector('h2').firstChild, 1"
+            << "<h2>a</h2>" + table + "<h2>b cd</h2>";
+        QTest::newRow("paragraph without a line break, inside its text")
+            << "<p id=\"p\">ab <i>cd</i></p>"
+            << "editor.querySelector('p').firstChild, 3"
+            << "<p id=\"p\">ab&nbsp;</p>" + table + "<p><i>cd</i></p>";
+        QTest::newRow("paragraph, a space at the caret")
+            << "<p>a b</p>"
+            << "editor.querySelector('p').firstChild, 1"
+            << "<p>a</p>" + table + "<p>&nbsp;b</p>";
     }
-    void tableInsertedAtALineBreakSplitsTheBlock()
+    void tableInsertedInABlockSplitsTheBlock()
     {
         QFETCH(QString, body);
         QFETCH(QString, caret);
