@@ -260,16 +260,7 @@ const char SymbolGlyphs[] =
 // giving its encoding): after a subset's tag, "Symbol" or "SymbolMT", maybe with its style.
 bool IsSymbolFont(QByteArrayView AName)
 {
-    const qsizetype plus = AName.indexOf('+');
-    if (plus == 6)
-        AName = AName.sliced(plus + 1);
-    for (qsizetype k = 0; k < AName.size(); ++k) {
-        if (AName[k] == ',' || AName[k] == '-') {
-            AName = AName.first(k);
-            break;
-        }
-    }
-    return AName == "Symbol" || AName == "SymbolMT";
+    return SymbolFontOfName(AName) == ESymbolFont::Symbol;
 }
 
 // The character of a one-byte code in a standard encoding (0 for none; 0xFB01 and 0xFB02 for
@@ -1334,13 +1325,26 @@ struct TFont
     std::vector<TWidthRange> CIDWidths; // by Lo
     double DefaultCIDWidth = 1000;
 
+    // A font of symbols: its private-use codes are read as its symbols.
+    ESymbolFont Symbols = ESymbolFont::None;
+
     TFont() { Widths.fill(-1); }
     void Text(uint32_t ACode, QString& AOut) const
     {
-        if (ToUnicode && ToUnicode->Find(ACode, AOut))
+        const qsizetype from = AOut.size();
+        if (!ToUnicode || !ToUnicode->Find(ACode, AOut)) {
+            if (!TwoByte && ACode < 256)
+                AOut += Simple[ACode];
+        }
+        if (Symbols == ESymbolFont::None)
             return;
-        if (!TwoByte && ACode < 256)
-            AOut += Simple[ACode];
+        for (qsizetype k = from; k < AOut.size(); ++k) {
+            if (IsPrivateSymbolCode(AOut[k].unicode())) {
+                const QString symbol = PrivateSymbolChar(AOut[k].unicode(), Symbols);
+                AOut.replace(k, 1, symbol);
+                k += symbol.size() - 1;
+            }
+        }
     }
     double Width(uint32_t ACode) const
     {
@@ -1524,6 +1528,7 @@ std::unique_ptr<TFont> LoadFont(TPDFFile& AFile, const TObj& ADict)
 {
     auto font = std::make_unique<TFont>();
     const TObj& subtype = AFile.Resolve(ADict.Get("Subtype"));
+    font->Symbols = SymbolFontOfName(AFile.Resolve(ADict.Get("BaseFont")).Bytes);
     const TObj& toUnicode = AFile.Resolve(ADict.Get("ToUnicode"));
     QByteArray data;
     if (toUnicode.IsStream() && AFile.StreamData(toUnicode, data)) {
@@ -1577,6 +1582,13 @@ std::unique_ptr<TFont> LoadFont(TPDFFile& AFile, const TObj& ADict)
     if (!EncodingByName(encoding, base))
         EncodingByName(AFile.Resolve(encoding.Get("BaseEncoding")), base);
     font->SetEncoding(base);
+    if (font->Symbols == ESymbolFont::Wingdings && encoding.Kind == TObj::Null) {
+        // Wingdings in its own encoding: its bullets and signs, the other symbols as bullets.
+        for (int c = 0x21; c < 256; ++c) {
+            const QString symbol = WingdingsChar(uchar(c));
+            font->Simple[c] = symbol.isEmpty() ? QStringLiteral("\u2022") : symbol;
+        }
+    }
     const TObj& differences = AFile.Resolve(encoding.Get("Differences"));
     int code = -1;
     std::array<bool, 256> minus{}; // the codes of the minus sign, which reads as a hyphen
@@ -2296,6 +2308,134 @@ QString SymbolFontChar(unsigned char ACode)
         return c;
     }();
     return codes[ACode];
+}
+
+QString WingdingsChar(unsigned char ACode)
+{
+    char32_t c = 0;
+    switch (ACode) {
+    case 0x20:
+        c = U' ';
+        break;
+    case 0x22:
+        c = 0x2702; // scissors
+        break;
+    case 0x45:
+        c = 0x261C; // hands pointing left and right
+        break;
+    case 0x46:
+        c = 0x261E;
+        break;
+    case 0x4A:
+        c = 0x263A; // faces: smiling, neutral, frowning
+        break;
+    case 0x4B:
+        c = 0x1F610;
+        break;
+    case 0x4C:
+        c = 0x2639;
+        break;
+    case 0x6C:
+        c = 0x25CF; // black circle
+        break;
+    case 0x6E:
+        c = 0x25A0; // black square
+        break;
+    case 0x6F:
+        c = 0x25A1; // white square
+        break;
+    case 0x71:
+        c = 0x2751; // shadowed white squares
+        break;
+    case 0x72:
+        c = 0x2752;
+        break;
+    case 0x73:
+        c = 0x2B27; // diamonds and lozenges
+        break;
+    case 0x74:
+        c = 0x29EB;
+        break;
+    case 0x75:
+        c = 0x25C6;
+        break;
+    case 0x76:
+        c = 0x2756;
+        break;
+    case 0x77:
+        c = 0x2B25;
+        break;
+    case 0xA1:
+        c = 0x25CB; // white circle
+        break;
+    case 0xA7:
+        c = 0x25AA; // small black square
+        break;
+    case 0xA8:
+        c = 0x25FB; // white square
+        break;
+    case 0xAB:
+        c = 0x2605; // black star
+        break;
+    case 0xD8:
+        c = 0x27A2; // arrowhead
+        break;
+    case 0xE8:
+        c = 0x2794; // arrows
+        break;
+    case 0xF0:
+        c = 0x21E8;
+        break;
+    case 0xFB:
+        c = 0x2717; // ballot x, check mark, ballot boxes
+        break;
+    case 0xFC:
+        c = 0x2713;
+        break;
+    case 0xFD:
+        c = 0x2612;
+        break;
+    case 0xFE:
+        c = 0x2611;
+        break;
+    default:
+        return QString();
+    }
+    return QString::fromUcs4(&c, 1);
+}
+
+ESymbolFont SymbolFontOfName(QByteArrayView AName)
+{
+    const qsizetype plus = AName.indexOf('+');
+    if (plus == 6)
+        AName = AName.sliced(plus + 1);
+    for (qsizetype k = 0; k < AName.size(); ++k) {
+        if (AName[k] == ',' || AName[k] == '-') {
+            AName = AName.first(k);
+            break;
+        }
+    }
+    const QByteArray name = AName.toByteArray().toLower();
+    if (name == "symbol" || name == "symbolmt")
+        return ESymbolFont::Symbol;
+    if (name.startsWith("wingdings"))
+        return ESymbolFont::Wingdings;
+    for (const char* part : {"symbol", "webdings", "dingbats"}) {
+        if (name.contains(part))
+            return ESymbolFont::Other;
+    }
+    return ESymbolFont::None;
+}
+
+QString PrivateSymbolChar(char32_t AChar, ESymbolFont AFont)
+{
+    const auto code = static_cast<unsigned char>(AChar - 0xF000);
+    QString s;
+    if (AFont == ESymbolFont::Symbol)
+        s = SymbolFontChar(code);
+    else if (AFont == ESymbolFont::Wingdings)
+        s = WingdingsChar(code);
+    return s.isEmpty() ? QStringLiteral("\u2022") : s;
 }
 
 QString ReadQuoted(const QByteArray& ARaw, qsizetype& APos)

@@ -256,6 +256,32 @@ private Q_SLOTS:
         QTest::newRow("another font whose name begins so")
             << QByteArray("<< /Type /Font /Subtype /TrueType /BaseFont /Symbola >>")
             << QList<QByteArray>{} << QByteArray("(ab) Tj") << Paras({"ab"});
+        // Fonts of symbols whose maps give the private characters above F000 (F000 and the
+        // font's own code), as word processors write them: the symbol font's signs, the
+        // bullets of Wingdings, and a bullet where the font's symbols are not known. A font of
+        // text keeps such a character.
+        const QByteArray privateCodes =
+            "begincmap 1 begincodespacerange <00> <FF> endcodespacerange 6 beginbfchar"
+            " <01> <F0B7> <02> <F0A7> <03> <F0D8> <04> <F0FC> <05> <F095> <06> <F0AE>"
+            " endbfchar endcmap";
+        auto mapped = [&](const QByteArray& AName) {
+            return "<< /Type /Font /Subtype /TrueType /BaseFont /" + AName + " /ToUnicode 6 0 R >>";
+        };
+        QTest::newRow("private characters of the symbol font")
+            << mapped("ABCDEF+SymbolMT") << QList<QByteArray>{Stream("", privateCodes)}
+            << QByteArray("<0106> Tj") << Paras({"•→"});
+        QTest::newRow("private characters of Wingdings")
+            << mapped("BCDEFG+Wingdings-Regular") << QList<QByteArray>{Stream("", privateCodes)}
+            << QByteArray("<02030405> Tj") << Paras({"▪➢✓•"});
+        QTest::newRow("private characters of the word processor's font of symbols")
+            << mapped("CAAAAA+OpenSymbol") << QList<QByteArray>{Stream("", privateCodes)}
+            << QByteArray("<050102030406> Tj") << Paras({"••••••"});
+        QTest::newRow("private characters of a font of text")
+            << mapped("DAAAAA+DejaVuSans") << QList<QByteArray>{Stream("", privateCodes)}
+            << QByteArray("<01> Tj") << Paras({"\uF0B7"});
+        QTest::newRow("Wingdings in its own encoding")
+            << QByteArray("<< /Type /Font /Subtype /TrueType /BaseFont /Wingdings >>")
+            << QList<QByteArray>{} << QByteArray("(\\247\\330\\374\\225J) Tj") << Paras({"▪➢✓•☺"});
         // The standard fonts (and fonts made to their measure) may come without widths: the
         // standard font's widths place the words.
         QTest::newRow("a standard font without widths")
@@ -504,6 +530,12 @@ private Q_SLOTS:
                       "Next meeting: 14 May – in room 2."});
         QTest::newRow("word processor, characters without a font")
             << "fallback-writer.pdf" << Paras({"Offices: 東京 (Tokyo), 서울 (Seoul) and かな."});
+        // The word processor's own bullet, and bullets of the symbol font and Wingdings (as
+        // documents from other word processors carry them) drawn in its own font of symbols.
+        QTest::newRow("word processor, list bullets")
+            << "bullets-writer.pdf"
+            << Paras({"Packing list:<br>• Tent and pegs<br>• Stove<br>From the old template:<br>"
+                      "• Maps<br>• Torch<br>• Rope<br>• Water checked<br>End of list."});
         QTest::newRow("manual page as images") << "tally-image.pdf" << Notice;
         QTest::newRow("page header of a text file")
             << "news-enscript.pdf"

@@ -2,7 +2,8 @@
 # Writes the sample PDFs of real producers in this folder from the files in sources/: a word
 # processor's export of a short document, a manual page typeset to PostScript and converted
 # (compressed, and with its pages left uncompressed), a text file's page with its header, and
-# the samples of signs, accents, fonts without widths, fallback glyphs and page images below.
+# the samples of signs, accents, fonts without widths, fallback glyphs, page images and list
+# bullets below (the bullets also as RTF).
 # Needs: apt-get install libreoffice-writer-nogui ghostscript groff enscript
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -38,3 +39,10 @@ gs -q -dNOPAUSE -dBATCH -sDEVICE=pdfwrite -sOutputFile=tally-rewritten.pdf "$wor
 cp "$work/fallback.pdf" fallback-writer.pdf
 # The manual page's pages as images only (no text to read).
 gs -q -dNOPAUSE -dBATCH -sDEVICE=pdfimage8 -r30 -sOutputFile=tally-image.pdf tally-ps2pdf.pdf
+# List bullets: the word processor's own, and the private characters of the symbol font and of
+# Wingdings (which no font of the machine has) that documents from other word processors carry;
+# as PDF, and as RTF beside the other RTF samples.
+(cd "$work" && HOME="$work" libreoffice --headless --convert-to pdf bullets.fodt >/dev/null)
+cp "$work/bullets.pdf" bullets-writer.pdf
+(cd "$work" && HOME="$work" libreoffice --headless --convert-to rtf bullets.fodt >/dev/null)
+cp "$work/bullets.rtf" ../rtf/writer-bullets.rtf
