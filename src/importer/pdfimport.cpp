@@ -4,7 +4,8 @@
 // plainly or compressed with the Flate filter, run through a small interpreter of the text
 // operators that follows where every string is placed. Strings on one baseline make one line, a
 // gap between them a blank, and a step between lines that is larger than the page's usual line
-// spacing a new paragraph; an accent drawn over a letter joins it. Characters come from the
+// spacing a new paragraph; an accent drawn over a letter joins it, and right-to-left text is
+// read back from the order it is drawn in into its reading order. Characters come from the
 // font's ToUnicode map, or else from its encoding and /Differences, except where marked
 // content gives the text its glyphs stand for.
 #include "importer.h"
@@ -1645,6 +1646,245 @@ std::unique_ptr<TFont> LoadFont(TPDFFile& AFile, const TObj& ADict)
     return font;
 }
 
+// ---- Right-to-left text -----------------------------------------------------------------
+
+// A page draws the letters of a right-to-left run from left to right, last letter first: the
+// text of a line is read from its drawing order back into its reading order by the inverse of
+// the reordering that drawing does (numbers and Latin words inside such a run are drawn left to
+// right, and stay so).
+
+// What a character is to the reordering: a letter of either direction, a digit (European or
+// Arabic), a separator or sign that may belong to a number, or neutral.
+enum class EBidi : unsigned char
+{
+    L,
+    R,
+    EN,
+    AN,
+    CS,
+    ES,
+    ET,
+    N
+};
+
+EBidi BidiClass(char32_t AChar)
+{
+    switch (QChar::direction(AChar)) {
+    case QChar::DirL:
+        return EBidi::L;
+    case QChar::DirR:
+    case QChar::DirAL:
+        return EBidi::R;
+    case QChar::DirEN:
+        return EBidi::EN;
+    case QChar::DirAN:
+        return EBidi::AN;
+    case QChar::DirCS:
+        return EBidi::CS;
+    case QChar::DirES:
+        return EBidi::ES;
+    case QChar::DirET:
+        return EBidi::ET;
+    default:
+        return EBidi::N;
+    }
+}
+
+// The character at AAt (both halves of a surrogate pair).
+char32_t CodePointAt(QStringView S, qsizetype AAt)
+{
+    const char16_t c = S[AAt].unicode();
+    if (QChar::isHighSurrogate(c) && AAt + 1 < S.size() && S[AAt + 1].isLowSurrogate())
+        return QChar::surrogateToUcs4(c, S[AAt + 1].unicode());
+    return c;
+}
+
+// Whether S holds a letter of a right-to-left script (all of which lie above U+0590).
+bool HoldsRightToLeft(QStringView S)
+{
+    for (qsizetype k = 0; k < S.size(); ++k) {
+        if (S[k].unicode() >= 0x590 && BidiClass(CodePointAt(S, k)) == EBidi::R)
+            return true;
+    }
+    return false;
+}
+
+// The characters of S, each a view of one or two (a surrogate pair) units.
+std::vector<QStringView> Characters(QStringView S)
+{
+    std::vector<QStringView> out;
+    out.reserve(size_t(S.size()));
+    for (qsizetype k = 0; k < S.size();) {
+        const qsizetype size = QChar::requiresSurrogates(CodePointAt(S, k)) ? 2 : 1;
+        out.push_back(S.sliced(k, size));
+        k += size;
+    }
+    return out;
+}
+
+bool IsMarkAt(QStringView S, qsizetype AAt)
+{
+    return QChar::isMark(CodePointAt(S, AAt));
+}
+
+// A text given in reading order (the several characters of one glyph, the text that marked
+// content gives its glyphs) as a right-to-left run draws it, so that reading the line back gives
+// it in reading order: turned where it holds right-to-left letters, or only marks (which may sit
+// on such a letter).
+QString DrawingOrder(const QString& S)
+{
+    bool marks = true;
+    for (qsizetype k = 0; k < S.size() && marks; ++k)
+        marks = IsMarkAt(S, k) || QChar::isLowSurrogate(S[k].unicode());
+    if (!marks && !HoldsRightToLeft(S))
+        return S;
+    const std::vector<QStringView> chars = Characters(S);
+    QString out;
+    out.reserve(S.size());
+    for (auto it = chars.rbegin(); it != chars.rend(); ++it)
+        out.append(*it);
+    return out;
+}
+
+// The reading order of a text in drawing order (from left to right). Its direction is that of
+// its letters at both ends, or of most of its letters where the ends differ. A mark goes with
+// the right-to-left letter drawn after it (as a right-to-left run draws a letter's marks before
+// it), else with what stands before it. Digits with the separators and signs between and around
+// them make numbers; a number goes with the letters around it (with those of its text's
+// direction where it stands between letters of both).
+QString ReadingOrder(QStringView AText)
+{
+    if (!HoldsRightToLeft(AText))
+        return AText.toString();
+    const std::vector<QStringView> units = Characters(AText);
+    const size_t n = units.size();
+    std::vector<EBidi> cls(n);
+    std::vector<bool> mark(n);
+    for (size_t k = 0; k < n; ++k) {
+        mark[k] = IsMarkAt(units[k], 0);
+        cls[k] = BidiClass(CodePointAt(units[k], 0));
+    }
+    for (size_t k = 0; k < n; ++k) {
+        if (!mark[k])
+            continue;
+        size_t base = k;
+        while (base < n && mark[base])
+            ++base;
+        cls[k] = base < n && cls[base] == EBidi::R ? EBidi::R : k > 0 ? cls[k - 1] : EBidi::N;
+    }
+    int letters[2] = {0, 0};
+    EBidi first = EBidi::N, last = EBidi::N;
+    for (size_t k = 0; k < n; ++k) {
+        if (cls[k] == EBidi::L || cls[k] == EBidi::R) {
+            ++letters[cls[k] == EBidi::R];
+            if (first == EBidi::N)
+                first = cls[k];
+            last = cls[k];
+        }
+    }
+    const bool rtl = first == last ? first == EBidi::R : letters[1] > letters[0];
+    const EBidi base = rtl ? EBidi::R : EBidi::L;
+    // Numbers: a separator between two digits of a kind, and signs beside digits, are part of
+    // the number; other separators and signs are neutral.
+    for (size_t k = 1; k + 1 < n; ++k) {
+        const EBidi before = cls[k - 1], after = cls[k + 1];
+        if ((cls[k] == EBidi::CS && before == after &&
+             (before == EBidi::EN || before == EBidi::AN)) ||
+            (cls[k] == EBidi::ES && before == EBidi::EN && after == EBidi::EN))
+            cls[k] = before;
+    }
+    for (size_t k = 0; k < n; ++k) {
+        if (cls[k] != EBidi::ET)
+            continue;
+        size_t end = k;
+        while (end < n && cls[end] == EBidi::ET)
+            ++end;
+        const bool number =
+            (k > 0 && cls[k - 1] == EBidi::EN) || (end < n && cls[end] == EBidi::EN);
+        for (; k < end; ++k)
+            cls[k] = number ? EBidi::EN : EBidi::N;
+        --k;
+    }
+    for (EBidi& c : cls) {
+        if (c == EBidi::CS || c == EBidi::ES || c == EBidi::ET)
+            c = EBidi::N;
+    }
+    // The letter nearest to a unit on either side; N at the ends.
+    auto letterBeside = [&](size_t AFrom, int AStep) {
+        for (ptrdiff_t k = ptrdiff_t(AFrom) + AStep; k >= 0 && k < ptrdiff_t(n); k += AStep) {
+            if (cls[k] == EBidi::L || cls[k] == EBidi::R)
+                return cls[k];
+        }
+        return EBidi::N;
+    };
+    // European digits among left-to-right letters only are part of their text; among
+    // right-to-left ones (or letters of both, in a right-to-left text) a number of their own.
+    for (size_t k = 0; k < n; ++k) {
+        if (cls[k] != EBidi::EN)
+            continue;
+        size_t end = k;
+        while (end < n && cls[end] == EBidi::EN)
+            ++end;
+        const EBidi left = letterBeside(k, -1), right = letterBeside(end - 1, 1);
+        const bool letterR = left == EBidi::R || right == EBidi::R;
+        const bool letterL = left == EBidi::L || right == EBidi::L;
+        if (!letterR || (letterL && !rtl)) {
+            for (size_t j = k; j < end; ++j)
+                cls[j] = EBidi::L;
+        }
+        k = end - 1;
+    }
+    // Neutrals take the direction of what stands on both sides of them, if it is the same
+    // (a number among right-to-left text counts as right-to-left), else the text's.
+    auto direction = [&](EBidi c) {
+        return c == EBidi::L ? EBidi::L : c == EBidi::N ? base : EBidi::R;
+    };
+    for (size_t k = 0; k < n; ++k) {
+        if (cls[k] != EBidi::N)
+            continue;
+        size_t end = k;
+        while (end < n && cls[end] == EBidi::N)
+            ++end;
+        const EBidi left = direction(k > 0 ? cls[k - 1] : EBidi::N);
+        const EBidi right = direction(end < n ? cls[end] : EBidi::N);
+        const EBidi d = left == right ? left : base;
+        for (size_t j = k; j < end; ++j)
+            cls[j] = d == EBidi::L ? EBidi::L : EBidi::R;
+        k = end - 1;
+    }
+    // The levels of the reordering: right-to-left text at odd levels, left-to-right text and
+    // numbers inside it at even ones above.
+    std::vector<int> level(n);
+    int top = 0;
+    for (size_t k = 0; k < n; ++k) {
+        level[k] = cls[k] == EBidi::R ? 1 : cls[k] == EBidi::L ? (rtl ? 2 : 0) : 2;
+        top = std::max(top, level[k]);
+    }
+    // Drawing turned every run at a level or above, from the highest level down; turning the
+    // same runs again undoes it.
+    std::vector<size_t> order(n);
+    for (size_t k = 0; k < n; ++k)
+        order[k] = k;
+    for (int at = top; at >= 1; --at) {
+        for (size_t k = 0; k < n;) {
+            if (level[order[k]] < at) {
+                ++k;
+                continue;
+            }
+            size_t end = k;
+            while (end < n && level[order[end]] >= at)
+                ++end;
+            std::reverse(order.begin() + ptrdiff_t(k), order.begin() + ptrdiff_t(end));
+            k = end;
+        }
+    }
+    QString out;
+    out.reserve(AText.size());
+    for (size_t k : order)
+        out.append(units[k]);
+    return out;
+}
+
 // ---- Layout -----------------------------------------------------------------------------
 
 // Gathers the strings of the pages into lines, and the lines into paragraphs.
@@ -1660,9 +1900,16 @@ public:
     // No more text is kept.
     bool Full() const { return FFull; }
     // The paragraphs of all the lines; "" when there is no text.
-    QString Html() const;
+    QString Html();
 
 private:
+    // One string of the last line: where its text stands in the line's text, and where it
+    // starts and ends along the line.
+    struct TPiece
+    {
+        qsizetype At, Size;
+        double From, To;
+    };
     struct TLine
     {
         QString Text;
@@ -1678,7 +1925,12 @@ private:
         AStep = AA.Cross - AB.Cross;
         return AA.Page == AB.Page && AA.Ux * AB.Ux + AA.Uy * AB.Uy > 0.99;
     }
+    // The last line is complete: right-to-left text in it is put in reading order.
+    void EndLine();
+
     std::vector<TLine> FLines;
+    std::vector<TPiece> FPieces; // those of the last line, in the order they were shown
+    bool FRightToLeft = false;   // the last line holds right-to-left letters
     qsizetype FChars = 0;
     int FPage = 0;
     bool FFull = false;
@@ -1784,13 +2036,19 @@ void TLayout::Add(const QString& AText, double AStartX, double AStartY, double A
             if (gap < -0.1 * size && gap > -size && JoinAccent(l.Text, AText)) {
                 l.End = std::max(l.End, end);
                 l.Size = size;
+                TPiece& piece = FPieces.back();
+                piece.Size = l.Text.size() - piece.At;
+                piece.To = std::max(piece.To, end);
                 return;
             }
             const bool apart = gap > 0.15 * size || gap < -size;
             if ((blank || (apart && !AText.startsWith(u' '))) && !l.Text.endsWith(u' '))
                 l.Text.append(u' ');
-            if (!blank)
+            if (!blank) {
+                FPieces.push_back(TPiece{l.Text.size(), AText.size(), along, end});
                 l.Text.append(AText);
+                FRightToLeft = FRightToLeft || HoldsRightToLeft(AText);
+            }
             l.End = end;
             l.Size = size;
             return;
@@ -1802,11 +2060,63 @@ void TLayout::Add(const QString& AText, double AStartX, double AStartY, double A
         FFull = true;
         return;
     }
+    EndLine();
     FLines.push_back(TLine{AText, cross, end, ASize, AUx, AUy, FPage});
+    FPieces.push_back(TPiece{0, AText.size(), along, end});
+    FRightToLeft = HoldsRightToLeft(AText);
 }
 
-QString TLayout::Html() const
+void TLayout::EndLine()
 {
+    if (FRightToLeft && !FLines.empty()) {
+        // The strings of a line in the order they were shown make runs, each going on from
+        // where the one before it ended. Where one run starts back before the end of the one
+        // before, the page shows its runs in reading order, each in drawing order (as word
+        // processors do); else the whole line is in drawing order. Either way each run is
+        // read back into reading order, and the runs follow one another with a blank where
+        // the page leaves a gap between them.
+        TLine& l = FLines.back();
+        const double size = l.Size;
+        struct TRun
+        {
+            QString Text;
+            double From, To;
+        };
+        std::vector<TRun> runs;
+        for (const TPiece& p : FPieces) {
+            const QStringView text = QStringView(l.Text).sliced(p.At, p.Size);
+            if (runs.empty() || p.From < runs.back().To - 0.5 * size) {
+                runs.push_back(TRun{text.toString(), p.From, p.To});
+                continue;
+            }
+            // A mark placed apart from the letter before it (on the letter drawn after it)
+            // leaves no gap.
+            TRun& r = runs.back();
+            if (p.From - r.To > 0.15 * size && !r.Text.endsWith(u' ') && !text.startsWith(u' ') &&
+                !IsMarkAt(text, 0))
+                r.Text.append(u' ');
+            r.Text.append(text);
+            r.To = std::max(r.To, p.To);
+        }
+        QString line;
+        line.reserve(l.Text.size());
+        for (size_t k = 0; k < runs.size(); ++k) {
+            const QString text = ReadingOrder(runs[k].Text);
+            const double apart =
+                k == 0 ? 0 : std::max(runs[k].From - runs[k - 1].To, runs[k - 1].From - runs[k].To);
+            if (apart > 0.15 * size && !line.endsWith(u' ') && !text.startsWith(u' '))
+                line.append(u' ');
+            line.append(text);
+        }
+        l.Text = line;
+    }
+    FPieces.clear();
+    FRightToLeft = false;
+}
+
+QString TLayout::Html()
+{
+    EndLine();
     // The usual step from one line to the next for each font size: the smallest seen between
     // lines of that size, from 0.9 em (which lines of text are seldom closer) to 3 em (which
     // lines of one paragraph are seldom further apart).
@@ -2000,8 +2310,8 @@ void TInterpreter::EndMark()
         return;
     FActualMark = 0;
     if (FActualPlaced)
-        FLayout.Add(Normal(FActualText), FActualStartX, FActualStartY, FActualEndX, FActualEndY,
-                    FActualUx, FActualUy, FActualSize);
+        FLayout.Add(DrawingOrder(Normal(FActualText)), FActualStartX, FActualStartY, FActualEndX,
+                    FActualEndY, FActualUx, FActualUy, FActualSize);
 }
 
 void TInterpreter::BeginPage()
@@ -2078,6 +2388,8 @@ void TInterpreter::Show(const QByteArray& ABytes)
         const uint32_t code = font.TwoByte ? (uint32_t(b[k]) << 8) | b[k + 1] : b[k];
         const qsizetype before = text.size();
         font.Text(code, text);
+        if (text.size() - before > 1) // a ligature's letters are in reading order
+            text.replace(before, text.size() - before, DrawingOrder(text.sliced(before)));
         const double glyph = font.Width(code) * font.Scale * FState.Size * FState.HScale;
         double spacing = FState.CharSpace;
         if (!font.TwoByte && code == 32)

@@ -58,6 +58,36 @@ QByteArray OnePage(const QByteArray& AContentObject, const QByteArray& AFont,
 const QByteArray Helvetica =
     "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>";
 
+// A composite font whose two-byte codes are the characters they show, every glyph an em wide
+// but the marks of Hebrew and Arabic (which take no room), and the code E000 the Arabic
+// ligature of lam and alef, as a word processor maps it; with the objects 6 and 7 it needs.
+const QByteArray UnicodeFont =
+    "<< /Type /Font /Subtype /Type0 /BaseFont /AAAAAA+Sans /Encoding /Identity-H"
+    " /DescendantFonts [6 0 R] /ToUnicode 7 0 R >>";
+const QList<QByteArray> UnicodeFontObjects = {
+    "<< /Type /Font /Subtype /CIDFontType2 /DW 1000 /W [1456 1474 0 1611 1618 0] >>",
+    Stream("", "begincmap 1 begincodespacerange <0000> <FFFF> endcodespacerange 1 beginbfchar"
+               " <E000> <06440627> endbfchar 1 beginbfrange <0000> <DFFF> <0000> endbfrange"
+               " endcmap")};
+
+// A string of the font's codes for the characters of AText.
+QByteArray Codes(const QString& AText)
+{
+    QByteArray hex = "<";
+    for (const QChar c : AText)
+        hex += QByteArray::number(c.unicode(), 16).rightJustified(4, '0');
+    return hex + ">";
+}
+
+// AText with the order of its characters turned, as a right-to-left run draws it.
+QString Turned(const QString& AText)
+{
+    QString out;
+    for (qsizetype k = AText.size() - 1; k >= 0; --k)
+        out += AText[k];
+    return out;
+}
+
 class TPDFTest : public QObject
 {
     Q_OBJECT
@@ -497,6 +527,65 @@ private Q_SLOTS:
         QCOMPARE(raw[pos], 'z');
     }
 
+    // Right-to-left text, which a page draws from left to right (its last letter first), comes
+    // in reading order: runs drawn in one string, or one by one in either order; numbers,
+    // Latin words, ligatures and marks inside them.
+    void rightToLeft_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("text");
+        const QString hello = QStringLiteral("שלום"), world = QStringLiteral("עולם");
+        QTest::newRow("a Hebrew line in one string")
+            << "100 700 Td " + Codes(Turned(hello + " " + world + ".")) + " Tj"
+            << hello + " " + world + ".";
+        QTest::newRow("words shown in reading order, from the right")
+            << "1 0 0 1 150 700 Tm " + Codes(Turned(hello)) + " Tj 1 0 0 1 100 700 Tm " +
+                   Codes(Turned(world)) + " Tj"
+            << hello + " " + world;
+        QTest::newRow("words shown from the left")
+            << "1 0 0 1 100 700 Tm " + Codes(Turned(world)) + " Tj 1 0 0 1 150 700 Tm " +
+                   Codes(Turned(hello)) + " Tj"
+            << hello + " " + world;
+        // The numbers and the Latin name are drawn from the left, in the runs turned around
+        // them; the brackets, drawn mirrored, are the characters of the text.
+        QTest::newRow("numbers and a Latin name in a Hebrew line")
+            << "100 700 Td " +
+                   Codes(")2024( " + Turned(QStringLiteral("בשנת")) + " Quorvel 2.5 Pro " +
+                         Turned(QStringLiteral("ש״ח לפי")) + " 1,200 " +
+                         Turned(QStringLiteral("המחיר"))) +
+                   " Tj"
+            << QStringLiteral("המחיר 1,200 ש״ח לפי Quorvel 2.5 Pro בשנת (2024)");
+        QTest::newRow("a Hebrew word in a Latin line")
+            << "100 700 Td " + Codes("Say " + Turned(hello) + " now.") + " Tj"
+            << "Say " + hello + " now.";
+        QTest::newRow("Arabic with a ligature's letters and Arabic-Indic digits")
+            << QByteArray("100 700 Td <E000> Tj ") + Codes(QStringLiteral(" ١٢ ")) + " Tj " +
+                   Codes(Turned(QStringLiteral("صفحة"))) + " Tj"
+            << QStringLiteral("صفحة ١٢ لا");
+        // A run draws a letter's marks before the letter (here the last one's before a blank).
+        QTest::newRow("Hebrew points in a Latin line")
+            << "100 700 Td " + Codes("with " + Turned(QStringLiteral("שָׁלוֹם לָךְ")) + " inside") +
+                   " Tj"
+            << QStringLiteral("with שָׁלוֹם לָךְ inside");
+        // Each glyph placed by itself, the marks a little apart from the letters before them.
+        QByteArray placed;
+        const double at[] = {100, 113, 110, 121, 120, 133, 130};
+        const QString letters = Turned(QStringLiteral("شُكْرًا"));
+        for (qsizetype k = 0; k < letters.size(); ++k)
+            placed += "1 0 0 1 " + QByteArray::number(at[k]) + " 700 Tm " +
+                      Codes(QString(letters[k])) + " Tj ";
+        QTest::newRow("Arabic vowel signs placed by themselves")
+            << placed << QStringLiteral("شُكْرًا");
+    }
+    void rightToLeft()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, text);
+        const QByteArray page =
+            OnePage(Stream("", "BT /F1 10 Tf " + content + " ET"), UnicodeFont, UnicodeFontObjects);
+        QCOMPARE(importer::ConvertPDF(page), "<p>" + text + "</p>\r\n");
+    }
+
     // Files of real producers: the text as an independent reader shows it, its lines kept.
     void producers_data()
     {
@@ -536,6 +625,15 @@ private Q_SLOTS:
             << "bullets-writer.pdf"
             << Paras({"Packing list:<br>• Tent and pegs<br>• Stove<br>From the old template:<br>"
                       "• Maps<br>• Torch<br>• Rope<br>• Water checked<br>End of list."});
+        // The source's paragraphs, one a line: Hebrew, Arabic (with the ligature of lam and
+        // alef and Arabic-Indic digits), Hebrew with numbers and a Latin name, and Hebrew and
+        // Arabic words with their points and vowel signs in a Latin line.
+        QTest::newRow("word processor, right-to-left text")
+            << "righttoleft-writer.pdf"
+            << Paras({"Right-to-left text:<br>שלום עולם, זהו קובץ בעברית.<br>مرحبا بالعالم، لا "
+                      "هذا ملف عربي من ١٢ صفحة.<br>המחיר הוא 120 שקלים (כולל מע״מ) לפי Quorvel "
+                      "Pro 2.5 בשנת 2024.<br>Back to English with שָׁלוֹם and شُكْرًا inside, 12 "
+                      "items."});
         QTest::newRow("manual page as images") << "tally-image.pdf" << Notice;
         QTest::newRow("page header of a text file")
             << "news-enscript.pdf"

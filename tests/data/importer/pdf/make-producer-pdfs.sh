@@ -2,8 +2,8 @@
 # Writes the sample PDFs of real producers in this folder from the files in sources/: a word
 # processor's export of a short document, a manual page typeset to PostScript and converted
 # (compressed, and with its pages left uncompressed), a text file's page with its header, and
-# the samples of signs, accents, fonts without widths, fallback glyphs, page images and list
-# bullets below (the bullets also as RTF).
+# the samples of signs, accents, fonts without widths, fallback glyphs, page images, list
+# bullets (also as RTF) and right-to-left text below.
 # Needs: apt-get install libreoffice-writer-nogui ghostscript groff enscript
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -46,3 +46,7 @@ gs -q -dNOPAUSE -dBATCH -sDEVICE=pdfimage8 -r30 -sOutputFile=tally-image.pdf tal
 cp "$work/bullets.pdf" bullets-writer.pdf
 (cd "$work" && HOME="$work" libreoffice --headless --convert-to rtf bullets.fodt >/dev/null)
 cp "$work/bullets.rtf" ../rtf/writer-bullets.rtf
+# Right-to-left text: a Hebrew line, an Arabic line, a Hebrew line with numbers and a Latin name,
+# and Hebrew and Arabic words with their points and vowel signs in a Latin line.
+(cd "$work" && HOME="$work" libreoffice --headless --convert-to pdf righttoleft.fodt >/dev/null)
+cp "$work/righttoleft.pdf" righttoleft-writer.pdf
