@@ -44,6 +44,9 @@ constexpr int MaxMapEntries = 65536; // per ToUnicode map: single codes, and ran
 // written to make a great many short lines cannot take much more memory than the text itself.
 constexpr size_t MaxTextLines = size_t(1) << 20;
 constexpr qsizetype MaxTextChars = qsizetype(64) << 20;
+// The pieces of one line that start back before the end of the piece before them, which are
+// kept apart to be read in order (what follows joins the last).
+constexpr size_t MaxLinePieces = 65536;
 const QString Notice = QStringLiteral("<p><em>(No extractable text found in this PDF.)</em></p>");
 
 // ---- Characters -------------------------------------------------------------------------
@@ -1809,14 +1812,16 @@ QString ReadingOrder(QStringView AText)
         if (c == EBidi::CS || c == EBidi::ES || c == EBidi::ET)
             c = EBidi::N;
     }
-    // The letter nearest to a unit on either side; N at the ends.
-    auto letterBeside = [&](size_t AFrom, int AStep) {
-        for (ptrdiff_t k = ptrdiff_t(AFrom) + AStep; k >= 0 && k < ptrdiff_t(n); k += AStep) {
-            if (cls[k] == EBidi::L || cls[k] == EBidi::R)
-                return cls[k];
-        }
-        return EBidi::N;
-    };
+    // The letters nearest to each character on either side; N at the ends.
+    std::vector<EBidi> leftLetter(n, EBidi::N), rightLetter(n, EBidi::N);
+    for (size_t k = 1; k < n; ++k) {
+        const EBidi c = cls[k - 1];
+        leftLetter[k] = c == EBidi::L || c == EBidi::R ? c : leftLetter[k - 1];
+    }
+    for (size_t k = n; k > 1; --k) {
+        const EBidi c = cls[k - 1];
+        rightLetter[k - 2] = c == EBidi::L || c == EBidi::R ? c : rightLetter[k - 1];
+    }
     // European digits among left-to-right letters only are part of their text; among
     // right-to-left ones (or letters of both, in a right-to-left text) a number of their own.
     for (size_t k = 0; k < n; ++k) {
@@ -1825,7 +1830,7 @@ QString ReadingOrder(QStringView AText)
         size_t end = k;
         while (end < n && cls[end] == EBidi::EN)
             ++end;
-        const EBidi left = letterBeside(k, -1), right = letterBeside(end - 1, 1);
+        const EBidi left = leftLetter[k], right = rightLetter[end - 1];
         const bool letterR = left == EBidi::R || right == EBidi::R;
         const bool letterL = left == EBidi::L || right == EBidi::L;
         if (!letterR || (letterL && !rtl)) {
@@ -1903,8 +1908,9 @@ public:
     QString Html();
 
 private:
-    // One string of the last line: where its text stands in the line's text, and where it
-    // starts and ends along the line.
+    // Strings of the last line shown one after another, each going on from where the one before
+    // it ended: where their text stands in the line's text, and where they start and end along
+    // the line.
     struct TPiece
     {
         qsizetype At, Size;
@@ -2041,12 +2047,22 @@ void TLayout::Add(const QString& AText, double AStartX, double AStartY, double A
                 piece.To = std::max(piece.To, end);
                 return;
             }
+            // A mark placed apart from the letter before it (over the letter drawn after it, as
+            // right-to-left text is drawn) leaves no gap.
             const bool apart = gap > 0.15 * size || gap < -size;
-            if ((blank || (apart && !AText.startsWith(u' '))) && !l.Text.endsWith(u' '))
+            if ((blank || (apart && !AText.startsWith(u' ') && !IsMarkAt(AText, 0))) &&
+                !l.Text.endsWith(u' '))
                 l.Text.append(u' ');
             if (!blank) {
-                FPieces.push_back(TPiece{l.Text.size(), AText.size(), along, end});
+                // A string that goes on from where the last piece ended joins it.
+                TPiece& last = FPieces.back();
+                if (along >= last.To - 0.5 * size || FPieces.size() >= MaxLinePieces) {
+                    last.To = std::max(last.To, end);
+                } else {
+                    FPieces.push_back(TPiece{l.Text.size(), 0, along, end});
+                }
                 l.Text.append(AText);
+                FPieces.back().Size = l.Text.size() - FPieces.back().At;
                 FRightToLeft = FRightToLeft || HoldsRightToLeft(AText);
             }
             l.End = end;
@@ -2069,42 +2085,19 @@ void TLayout::Add(const QString& AText, double AStartX, double AStartY, double A
 void TLayout::EndLine()
 {
     if (FRightToLeft && !FLines.empty()) {
-        // The strings of a line in the order they were shown make runs, each going on from
-        // where the one before it ended. Where one run starts back before the end of the one
-        // before, the page shows its runs in reading order, each in drawing order (as word
-        // processors do); else the whole line is in drawing order. Either way each run is
-        // read back into reading order, and the runs follow one another with a blank where
-        // the page leaves a gap between them.
+        // Each piece of the line is in drawing order. Where the line has several, each started
+        // back before the end of the one before it: the page shows its runs in reading order
+        // (as word processors do). Each is read back into reading order, and they follow one
+        // another with a blank where the page leaves a gap between them.
         TLine& l = FLines.back();
-        const double size = l.Size;
-        struct TRun
-        {
-            QString Text;
-            double From, To;
-        };
-        std::vector<TRun> runs;
-        for (const TPiece& p : FPieces) {
-            const QStringView text = QStringView(l.Text).sliced(p.At, p.Size);
-            if (runs.empty() || p.From < runs.back().To - 0.5 * size) {
-                runs.push_back(TRun{text.toString(), p.From, p.To});
-                continue;
-            }
-            // A mark placed apart from the letter before it (on the letter drawn after it)
-            // leaves no gap.
-            TRun& r = runs.back();
-            if (p.From - r.To > 0.15 * size && !r.Text.endsWith(u' ') && !text.startsWith(u' ') &&
-                !IsMarkAt(text, 0))
-                r.Text.append(u' ');
-            r.Text.append(text);
-            r.To = std::max(r.To, p.To);
-        }
         QString line;
         line.reserve(l.Text.size());
-        for (size_t k = 0; k < runs.size(); ++k) {
-            const QString text = ReadingOrder(runs[k].Text);
-            const double apart =
-                k == 0 ? 0 : std::max(runs[k].From - runs[k - 1].To, runs[k - 1].From - runs[k].To);
-            if (apart > 0.15 * size && !line.endsWith(u' ') && !text.startsWith(u' '))
+        for (size_t k = 0; k < FPieces.size(); ++k) {
+            const TPiece& p = FPieces[k];
+            const QString text = ReadingOrder(QStringView(l.Text).sliced(p.At, p.Size));
+            const TPiece* before = k > 0 ? &FPieces[k - 1] : nullptr;
+            const double apart = before ? std::max(p.From - before->To, before->From - p.To) : 0;
+            if (apart > 0.15 * l.Size && !line.endsWith(u' ') && !text.startsWith(u' '))
                 line.append(u' ');
             line.append(text);
         }
