@@ -2578,6 +2578,28 @@ void CollectPages(TPDFFile& AFile, const TObj& ANode, const TObj* AResources, in
     APages.emplace_back(&ANode, resources);
 }
 
+// Whether the codes of a content stream's strings can be read without the file's fonts (as
+// text in the standard Latin encoding): not where more than a tenth of them are controls, as
+// where a subset's glyphs are numbered from 1, and their codes read so would be nonsense.
+bool ReadableWithoutFonts(const QByteArray& AContent)
+{
+    TLexer L(AContent);
+    qsizetype all = 0, controls = 0;
+    for (ETok t = L.Next(); t != ETok::End; t = L.Next()) {
+        if (t == ETok::Keyword && L.Text() == "ID")
+            L.SkipInlineImage();
+        if (t != ETok::String)
+            continue;
+        for (const char b : L.Text()) {
+            const uchar c = uchar(b);
+            ++all;
+            if (c < 0x20 && c != '\t' && c != '\n' && c != '\r')
+                ++controls;
+        }
+    }
+    return controls * 10 <= all;
+}
+
 void RunPage(TPDFFile& AFile, TInterpreter& AInterpreter, const TObj& APage, const TObj* AResources)
 {
     const TObj& contents = AFile.Resolve(APage.Get("Contents"));
@@ -2804,6 +2826,8 @@ QString ConvertPDF(const QByteArray& ARaw)
         layout.EndPage();
     }
     if (pages.empty()) {
+        // Without pages (the file cut short before them) the streams' fonts are not known
+        // either.
         std::vector<int> streams;
         file.ForEachObject([&](int ANum, const TObj& AObj) {
             if (AObj.IsStream() && !AObj.Get("Type") && !AObj.Get("Subtype") &&
@@ -2813,7 +2837,8 @@ QString ConvertPDF(const QByteArray& ARaw)
         QByteArray data;
         for (int num : streams) {
             const TObj* s = file.Object(num);
-            if (s && !interpreter.Full() && file.StreamData(*s, data)) {
+            if (s && !interpreter.Full() && file.StreamData(*s, data) &&
+                ReadableWithoutFonts(data)) {
                 interpreter.BeginPage();
                 interpreter.Run(data, nullptr);
                 layout.EndPage();

@@ -436,6 +436,14 @@ private Q_SLOTS:
                                           Stream("/Subtype /Image", "BT (image) Tj ET")});
         streamsOnly.truncate(streamsOnly.indexOf("xref"));
         QTest::newRow("streams without pages") << streamsOnly << Paras({"Compressed text"});
+        // Their codes those of a subset (its glyphs numbered from 1), which read as Latin text
+        // would be nonsense; and a word processor's file cut short before its pages and fonts.
+        QByteArray subsetOnly = PDFFile({Stream(
+            "", "BT /F1 12 Tf 72 700 Td [<01>2<0203>-3<04>] TJ <210522> Tj (\\001A\\002) Tj ET")});
+        subsetOnly.truncate(subsetOnly.indexOf("xref"));
+        QTest::newRow("streams without pages, in a subset's codes") << subsetOnly << Notice;
+        QTest::newRow("a word processor's file cut short before its pages")
+            << SampleBytes(QStringLiteral("pdf/minutes-writer.pdf")).left(15000) << Notice;
         // A file cut inside a compressed stream: the text of what is there.
         QByteArray letters;
         QRandomGenerator random(5);
