@@ -1331,6 +1331,10 @@ struct TFont
 
     // A font of symbols: its private-use codes are read as its symbols.
     ESymbolFont Symbols = ESymbolFont::None;
+    // The word processor's own font of symbols, which draws text of the symbol font in its
+    // stead: its map gives the symbol font's codes, letters and Latin characters it has no
+    // glyph for, as the characters they stand for there (the letter "a" for alpha).
+    bool StandsInForSymbol = false;
 
     TFont() { Widths.fill(-1); }
     void Text(uint32_t ACode, QString& AOut) const
@@ -1342,10 +1346,31 @@ struct TFont
         }
         if (Symbols == ESymbolFont::None)
             return;
+        if (StandsInForSymbol)
+            ReadSymbolCodes(AOut, from);
         for (qsizetype k = from; k < AOut.size(); ++k) {
             if (IsPrivateSymbolCode(AOut[k].unicode())) {
                 const QString symbol = PrivateSymbolChar(AOut[k].unicode(), Symbols);
                 AOut.replace(k, 1, symbol);
+                k += symbol.size() - 1;
+            }
+        }
+    }
+    static void ReadSymbolCodes(QString& AText, qsizetype AFrom)
+    {
+        // The Latin characters the word processor's font of symbols has glyphs for.
+        static const char16_t own[] = {0xA2, 0xA4, 0xA5, 0xA7, 0xA8, 0xA9, 0xAB, 0xAC, 0xAD, 0xAE,
+                                       0xAF, 0xB0, 0xB1, 0xB4, 0xB6, 0xBB, 0xBF, 0xD7, 0xF7};
+        for (qsizetype k = AFrom; k < AText.size(); ++k) {
+            const char16_t c = AText[k].unicode();
+            const bool letter = (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
+            const bool latin = c >= 0xA0 && c <= 0xFF &&
+                               std::find(std::begin(own), std::end(own), c) == std::end(own);
+            if (!letter && !latin)
+                continue;
+            const QString symbol = SymbolFontChar(uchar(c));
+            if (!symbol.isEmpty()) {
+                AText.replace(k, 1, symbol);
                 k += symbol.size() - 1;
             }
         }
@@ -1532,7 +1557,11 @@ std::unique_ptr<TFont> LoadFont(TPDFFile& AFile, const TObj& ADict)
 {
     auto font = std::make_unique<TFont>();
     const TObj& subtype = AFile.Resolve(ADict.Get("Subtype"));
-    font->Symbols = SymbolFontOfName(AFile.Resolve(ADict.Get("BaseFont")).Bytes);
+    QByteArrayView baseName = AFile.Resolve(ADict.Get("BaseFont")).Bytes;
+    font->Symbols = SymbolFontOfName(baseName);
+    if (baseName.indexOf('+') == 6)
+        baseName = baseName.sliced(7);
+    font->StandsInForSymbol = baseName == "OpenSymbol";
     const TObj& toUnicode = AFile.Resolve(ADict.Get("ToUnicode"));
     QByteArray data;
     if (toUnicode.IsStream() && AFile.StreamData(toUnicode, data)) {

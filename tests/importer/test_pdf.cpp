@@ -306,6 +306,15 @@ private Q_SLOTS:
         QTest::newRow("private characters of the word processor's font of symbols")
             << mapped("CAAAAA+OpenSymbol") << QList<QByteArray>{Stream("", privateCodes)}
             << QByteArray("<050102030406> Tj") << Paras({"••••••"});
+        // The word processor's own font of symbols drawing text of the symbol font: its map
+        // gives the symbol font's codes; the signs it has of its own stay.
+        const QByteArray standIn =
+            "begincmap 1 begincodespacerange <00> <FF> endcodespacerange 7 beginbfchar"
+            " <01> <0061> <02> <0057> <03> <00CE> <04> <002F> <05> <0032> <06> <00B0> <07> <2211>"
+            " endbfchar endcmap";
+        QTest::newRow("the word processor's font of symbols in the symbol font's stead")
+            << mapped("BAAAAA+OpenSymbol") << QList<QByteArray>{Stream("", standIn)}
+            << QByteArray("<01020304050607> Tj") << Paras({"αΩ∈/2°∑"});
         QTest::newRow("private characters of a font of text")
             << mapped("DAAAAA+DejaVuSans") << QList<QByteArray>{Stream("", privateCodes)}
             << QByteArray("<01> Tj") << Paras({"\uF0B7"});
@@ -642,6 +651,10 @@ private Q_SLOTS:
                       "هذا ملف عربي من ١٢ صفحة.<br>המחיר הוא 120 שקלים (כולל מע״מ) לפי Quorvel "
                       "Pro 2.5 בשנת 2024.<br>Back to English with שָׁלוֹם and شُكْرًا inside, 12 "
                       "items."});
+        QTest::newRow("word processor, text in the symbol font")
+            << "symbol-writer.pdf"
+            << Paras({"The angle α is at most 30° and β at least π/2.<br>Every x ∈ A holds ≥ 0 "
+                      "(Ω ohm)."});
         QTest::newRow("manual page as images") << "tally-image.pdf" << Notice;
         QTest::newRow("page header of a text file")
             << "news-enscript.pdf"

@@ -3,7 +3,7 @@
 # processor's export of a short document, a manual page typeset to PostScript and converted
 # (compressed, and with its pages left uncompressed), a text file's page with its header, and
 # the samples of signs, accents, fonts without widths, fallback glyphs, page images, list
-# bullets (also as RTF) and right-to-left text below.
+# bullets (also as RTF), right-to-left text and text in the symbol font below.
 # Needs: apt-get install libreoffice-writer-nogui ghostscript groff enscript
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -50,3 +50,8 @@ cp "$work/bullets.rtf" ../rtf/writer-bullets.rtf
 # and Hebrew and Arabic words with their points and vowel signs in a Latin line.
 (cd "$work" && HOME="$work" libreoffice --headless --convert-to pdf righttoleft.fodt >/dev/null)
 cp "$work/righttoleft.pdf" righttoleft-writer.pdf
+# Text in the symbol font (which the machine lacks): the word processor draws it in its own font
+# of symbols, whose map gives the symbol font's codes.
+cp ../rtf/writer-symbol.fodt "$work"
+(cd "$work" && HOME="$work" libreoffice --headless --convert-to pdf writer-symbol.fodt >/dev/null)
+cp "$work/writer-symbol.pdf" symbol-writer.pdf
