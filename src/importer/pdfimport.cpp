@@ -757,8 +757,8 @@ void ParseValue(TLexer& L, ETok ATok, TObj& AOut, int ADepth, bool ARefs)
 }
 
 // Inflates zlib data into at most ALimit bytes (what lies beyond is cut off). Data that ends
-// before the stream does gives what it holds; false when the data is not a zlib stream or is
-// damaged.
+// before the stream does, or is damaged part way, gives what it holds up to there; false when
+// the data is not a zlib stream, or damaged before it gives anything.
 bool Inflate(const char* AData, qsizetype ASize, qsizetype ALimit, QByteArray& AOut)
 {
     z_stream zs{};
@@ -787,7 +787,9 @@ bool Inflate(const char* AData, qsizetype ASize, qsizetype ALimit, QByteArray& A
             break; // the data ends early: what it held is kept
         if (ret == Z_BUF_ERROR && zs.avail_out == 0)
             continue;
-        ok = false;
+        // Damaged data (or a wrong checksum at its end): what it gave up to the damage is kept;
+        // data that is no zlib stream at all gives nothing.
+        ok = have > 0;
         break;
     }
     inflateEnd(&zs);

@@ -467,6 +467,22 @@ private Q_SLOTS:
         cut += "4 0 obj\n<< /Length 9999 /Filter /FlateDecode >>\nstream\n" +
                compressed.left(compressed.size() / 2);
         QTest::newRow("compressed data cut off") << cut << Paras({"first"});
+        // Damaged part way, the text before the damage is read; with a wrong checksum at its
+        // end, all of it.
+        // (Here a block of the data stored as it is, then one of a type that does not exist.)
+        const QByteArray stored = "BT /F1 12 Tf 72 700 Td (first) Tj ET ";
+        const auto size = quint16(stored.size());
+        QByteArray damaged("\x78\x01\x00", 3);
+        for (const quint16 v : {size, quint16(~size)})
+            damaged += QByteArray(1, char(v & 0xFF)) + char(v >> 8);
+        damaged += stored + QByteArray("\x06\x00BT (last) Tj ET", 17);
+        QTest::newRow("compressed data damaged part way")
+            << OnePage(Stream("/Filter /FlateDecode", damaged), Helvetica) << Paras({"first"});
+        QByteArray checksum = compressed;
+        checksum[checksum.size() - 1] = char(checksum.back() ^ 1);
+        QTest::newRow("compressed data with a wrong checksum")
+            << OnePage(Stream("/Filter /FlateDecode", checksum), Helvetica)
+            << Paras({"first", "last"});
     }
     void streams()
     {
