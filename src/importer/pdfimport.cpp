@@ -1,13 +1,13 @@
 // PDF import: the text that a PDF file's pages show, without a PDF library. The file's objects
 // are found by scanning its bytes for them (so that a damaged cross-reference table does no
 // harm), the page tree gives the pages in order, and each page's content streams, written
-// plainly or compressed with the Flate filter, run through a small interpreter of the text
-// operators that follows where every string is placed. Strings on one baseline make one line, a
-// gap between them a blank, and a step between lines that is larger than the page's usual line
-// spacing a new paragraph; an accent drawn over a letter joins it, and right-to-left text is
-// read back from the order it is drawn in into its reading order. Characters come from the
-// font's ToUnicode map, or else from its encoding and /Differences, except where marked
-// content gives the text its glyphs stand for.
+// plainly, compressed with the Flate filter or written in ASCII85 or hexadecimal (or both), run
+// through a small interpreter of the text operators that follows where every string is placed.
+// Strings on one baseline make one line, a gap between them a blank, and a step between lines
+// that is larger than the page's usual line spacing a new paragraph; an accent drawn over a
+// letter joins it, and right-to-left text is read back from the order it is drawn in into its
+// reading order. Characters come from the font's ToUnicode map, or else from its encoding and
+// /Differences, except where marked content gives the text its glyphs stand for.
 #include "importer.h"
 #include "importer_p.h"
 
@@ -797,6 +797,75 @@ bool Inflate(const char* AData, qsizetype ASize, qsizetype ALimit, QByteArray& A
     return ok;
 }
 
+// The bytes of data written in ASCII85 (after a "<~" some writers put first): groups of five
+// characters for four bytes, "z" for four zero bytes, blanks between them ignored, up to "~>" or
+// the end. A character outside the alphabet ends the data as damage does: what came before it
+// is kept.
+QByteArray DecodeASCII85(QByteArrayView AData)
+{
+    QByteArray out;
+    out.reserve(AData.size() / 5 * 4 + 4);
+    quint64 group = 0;
+    int count = 0;
+    auto put = [&](int ABytes) {
+        for (int k = 0; k < ABytes; ++k)
+            out.append(char((group >> (24 - 8 * k)) & 0xFF));
+    };
+    for (qsizetype k = AData.startsWith("<~") ? 2 : 0; k < AData.size(); ++k) {
+        const auto c = uchar(AData[k]);
+        if (IsWhite(c))
+            continue;
+        if (c == 'z' && count == 0) {
+            out.append(4, '\0');
+            continue;
+        }
+        if (c < '!' || c > 'u')
+            break; // "~>", or damage
+        group = group * 85 + (c - '!');
+        if (++count == 5) {
+            if (group > 0xFFFFFFFF)
+                return out;
+            put(4);
+            group = 0;
+            count = 0;
+        }
+    }
+    // A last group of two to four characters stands for one to three bytes.
+    if (count > 1) {
+        for (int k = count; k < 5; ++k)
+            group = group * 85 + 84;
+        if (group <= 0xFFFFFFFF)
+            put(count - 1);
+    }
+    return out;
+}
+
+// The bytes of data written in hexadecimal: pairs of digits, blanks between them ignored, up to
+// ">" or the end (a last digit alone as if a zero followed it). Another character ends the data
+// as damage does.
+QByteArray DecodeASCIIHex(QByteArrayView AData)
+{
+    QByteArray out;
+    out.reserve(AData.size() / 2 + 1);
+    int high = -1;
+    for (const char c : AData) {
+        if (IsWhite(uchar(c)))
+            continue;
+        const int digit = HexValue(c);
+        if (digit < 0)
+            break; // ">", or damage
+        if (high < 0) {
+            high = digit;
+        } else {
+            out.append(char(high * 16 + digit));
+            high = -1;
+        }
+    }
+    if (high >= 0)
+        out.append(char(high * 16));
+    return out;
+}
+
 // ---- The file ---------------------------------------------------------------------------
 
 // The objects of a PDF file, found by scanning its bytes, and the data of its streams.
@@ -814,7 +883,7 @@ public:
     // AObj, or the object it refers to; a missing object is the null object.
     const TObj& Resolve(const TObj* AObj);
     // The stream's data, decoded; false when it cannot be read (a filter other than Flate,
-    // damaged data, or the file's budget of decoded bytes spent).
+    // ASCII85 and hexadecimal, damaged data, or the file's budget of decoded bytes spent).
     bool StreamData(const TObj& AStream, QByteArray& AOut);
     // Calls AVisit for every object, in the order they stand in the file. The objects are read
     // for the call only: they are not kept.
@@ -1164,8 +1233,17 @@ bool TPDFFile::StreamData(const TObj& AStream, QByteArray& AOut)
             filters.push_back(&Resolve(&f));
     else if (filter.Kind != TObj::Null)
         return false;
+    auto isFlate = [](const TObj* AFilter) {
+        return AFilter->IsName("FlateDecode") || AFilter->IsName("Fl");
+    };
+    auto isASCII85 = [](const TObj* AFilter) {
+        return AFilter->IsName("ASCII85Decode") || AFilter->IsName("A85");
+    };
+    auto isASCIIHex = [](const TObj* AFilter) {
+        return AFilter->IsName("ASCIIHexDecode") || AFilter->IsName("AHx");
+    };
     for (const TObj* f : filters) {
-        if (!f->IsName("FlateDecode") && !f->IsName("Fl"))
+        if (!isFlate(f) && !isASCII85(f) && !isASCIIHex(f))
             return false;
     }
     // Predictors serve image and cross-reference data, not text; such a stream is not read.
@@ -1183,9 +1261,14 @@ bool TPDFFile::StreamData(const TObj& AStream, QByteArray& AOut)
     const qsizetype size = AStream.StreamEnd - AStream.StreamBegin;
     QByteArray data =
         QByteArray::fromRawData(FRaw.constData() + AStream.StreamBegin, std::min(size, FBudget));
-    for (size_t k = 0; k < filters.size(); ++k) {
+    for (const TObj* f : filters) {
         QByteArray out;
-        if (!Inflate(data.constData(), data.size(), std::min(MaxStreamBytes, FBudget), out)) {
+        if (isASCII85(f)) {
+            out = DecodeASCII85(data);
+        } else if (isASCIIHex(f)) {
+            out = DecodeASCIIHex(data);
+        } else if (!Inflate(data.constData(), data.size(), std::min(MaxStreamBytes, FBudget),
+                            out)) {
             FBudget -= out.size();
             return false;
         }

@@ -17,6 +17,28 @@ QByteArray Stream(const QByteArray& AEntries, const QByteArray& AData)
            AData + "\nendstream";
 }
 
+// Data written in ASCII85: groups of four bytes as five characters ("z" for four zero bytes), a
+// last group of N bytes as N + 1 characters, then the end mark.
+QByteArray ASCII85(const QByteArray& AData)
+{
+    QByteArray out;
+    for (qsizetype k = 0; k < AData.size(); k += 4) {
+        const qsizetype n = std::min<qsizetype>(4, AData.size() - k);
+        quint32 group = 0;
+        for (qsizetype j = 0; j < 4; ++j)
+            group = group << 8 | (j < n ? uchar(AData[k + j]) : 0);
+        if (group == 0 && n == 4) {
+            out += 'z';
+            continue;
+        }
+        char digits[5];
+        for (int j = 4; j >= 0; --j, group /= 85)
+            digits[j] = char('!' + group % 85);
+        out += QByteArray(digits, n + 1) + (k % 40 == 36 ? "\n" : "");
+    }
+    return out + "~>";
+}
+
 // Data compressed as the Flate filter writes it (a zlib stream).
 QByteArray Deflate(const QByteArray& AData)
 {
@@ -364,6 +386,19 @@ private Q_SLOTS:
         QTest::newRow("compressed content")
             << OnePage(Stream("/Filter /FlateDecode", Deflate(text)), Helvetica)
             << Paras({"Compressed text"});
+        // Written in ASCII85 (over the Flate filter, as a report generator writes it; and with
+        // four zero bytes, the operator of the text in a short last group) or in hexadecimal.
+        QTest::newRow("ASCII85 over the Flate filter")
+            << OnePage(Stream("/Filter [/ASCII85Decode /FlateDecode]", ASCII85(Deflate(text))),
+                       Helvetica)
+            << Paras({"Compressed text"});
+        QTest::newRow("ASCII85, its short name")
+            << OnePage(Stream("/Filter /A85", ASCII85(QByteArray(4, '\0') + text.chopped(3))),
+                       Helvetica)
+            << Paras({"Compressed text"});
+        QTest::newRow("hexadecimal, its short name")
+            << OnePage(Stream("/Filter /AHx", text.toHex(' ') + ">"), Helvetica)
+            << Paras({"Compressed text"});
         QTest::newRow("the filter in an array, the length elsewhere")
             << OnePage("<< /Length 6 0 R /Filter [/FlateDecode] >>\nstream\n" + Deflate(text) +
                            "\nendstream",
@@ -671,6 +706,12 @@ private Q_SLOTS:
             << "symbol-writer.pdf"
             << Paras({"The angle α is at most 30° and β at least π/2.<br>Every x ∈ A holds ≥ 0 "
                       "(Ω ohm)."});
+        QTest::newRow("report generator, pages in ASCII85 over the Flate filter")
+            << "report-reportlab.pdf"
+            << Paras({"Quarterly figures",
+                      "Sales in Zürich rose by 12 % to €1,250,000.<br>The café on the first floor "
+                      "opens at 8 – staff first.",
+                      "Second page: costs and notes."});
         QTest::newRow("manual page as images") << "tally-image.pdf" << Notice;
         QTest::newRow("page header of a text file")
             << "news-enscript.pdf"

@@ -3,8 +3,9 @@
 # processor's export of a short document, a manual page typeset to PostScript and converted
 # (compressed, and with its pages left uncompressed), a text file's page with its header, and
 # the samples of signs, accents, fonts without widths, fallback glyphs, page images, list
-# bullets (also as RTF), right-to-left text and text in the symbol font below.
-# Needs: apt-get install libreoffice-writer-nogui ghostscript groff enscript
+# bullets (also as RTF), right-to-left text, text in the symbol font and a report generator's
+# report below.
+# Needs: apt-get install libreoffice-writer-nogui ghostscript groff enscript python3-reportlab
 set -euo pipefail
 cd "$(dirname "$0")"
 work="$(mktemp -d)"
@@ -55,3 +56,6 @@ cp "$work/righttoleft.pdf" righttoleft-writer.pdf
 cp ../rtf/writer-symbol.fodt "$work"
 (cd "$work" && HOME="$work" libreoffice --headless --convert-to pdf writer-symbol.fodt >/dev/null)
 cp "$work/writer-symbol.pdf" symbol-writer.pdf
+# A report generator's report: the content of its pages in ASCII85 over the Flate filter (the
+# generator is the system's Python package).
+/usr/bin/python3 sources/report.py report-reportlab.pdf
