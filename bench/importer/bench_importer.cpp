@@ -1,5 +1,6 @@
 // Times the importer: a folder of 1,000 Markdown files imported as a notebook into a real
-// store, a 10 MiB PDF scan (pages written plainly and compressed) and a 5 MB RTF conversion against
+// store, a 10 MiB PDF scan (pages written plainly and compressed, and pages of right-to-left
+// text) and a 5 MB RTF conversion against
 // their targets, 50 MB of Markdown, HTML and RTF (and of texts whose lines are longer than the
 // importer's pieces) each imported in a fresh process of its own (time and peak memory against
 // their targets), and every format at 1 MB and 10 MB to show that the time grows linearly with the
@@ -72,12 +73,47 @@ QByteArray PDFSample()
     return text + "stream\n" + binary + "\nendstream\n";
 }
 
+// The hexadecimal string of AText's UTF-16 codes, as a composite font's two-byte codes.
+QByteArray Codes(const QString& AText)
+{
+    QByteArray hex = "<";
+    for (const QChar c : AText)
+        hex += QByteArray::number(c.unicode(), 16).rightJustified(4, '0');
+    return hex + ">";
+}
+
+// A page of right-to-left text as a word processor draws it: lines of Hebrew words (their
+// letters turned) with numbers and a Latin name, each run in a string of its own, the runs in
+// reading order from the right.
+QByteArray RightToLeftContent()
+{
+    const QString words[] = {QStringLiteral("םולש"), QStringLiteral("תנשב"),
+                             QStringLiteral("ריחמה"), QStringLiteral("יפל"),
+                             QStringLiteral("ץבוק")};
+    QByteArray content = "BT /F1 10 Tf\n";
+    for (int line = 0; line < 40; ++line) {
+        double x = 540;
+        for (int w = 0; w < 8; ++w) {
+            // Each run's blank (after it in reading order) is drawn on its left.
+            const QString run = w % 4 == 3   ? QStringLiteral(" Quorvel 2.5")
+                                : w % 4 == 1 ? u' ' + QString::number(1000 + line * 8 + w)
+                                             : u' ' + words[(line + w) % 5];
+            x -= run.size() * 10;
+            content += "1 0 0 1 " + QByteArray::number(x) + " " +
+                       QByteArray::number(760 - line * 12) + " Tm " + Codes(run) + " Tj\n";
+        }
+    }
+    return content + "ET";
+}
+
 // A PDF file of about ASize bytes: pages whose content streams (compressed with AFlate) show the
-// text of PDFSample, each with an image of the sample's binary data.
-QByteArray PDFFileOf(qsizetype ASize, bool AFlate)
+// text of PDFSample (or RightToLeftContent, in a font whose codes are the characters they show),
+// each with an image of the sample's binary data.
+QByteArray PDFFileOf(qsizetype ASize, bool AFlate, bool ARightToLeft = false)
 {
     const QByteArray sample = PDFSample();
-    const QByteArray content = sample.left(sample.indexOf("stream\n"));
+    const QByteArray content =
+        ARightToLeft ? RightToLeftContent() : sample.left(sample.indexOf("stream\n"));
     const QByteArray image = sample.mid(sample.indexOf("stream\n") + 7).chopped(11);
     const QByteArray data = AFlate ? qCompress(content).mid(4) : content;
     const QByteArray filter = AFlate ? " /Filter /FlateDecode" : "";
@@ -87,7 +123,18 @@ QByteArray PDFFileOf(qsizetype ASize, bool AFlate)
     int num = 3, pages = 0;
     const QByteArray font = "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding "
                             "/WinAnsiEncoding >>";
-    out += "3 0 obj\n" + font + "\nendobj\n";
+    const QByteArray cmap = "begincmap 1 begincodespacerange <0000> <FFFF> endcodespacerange 1 "
+                            "beginbfrange <0000> <FFFF> <0000> endbfrange endcmap";
+    if (ARightToLeft) {
+        out += "3 0 obj\n<< /Type /Font /Subtype /Type0 /BaseFont /AAAAAA+Sans /Encoding "
+               "/Identity-H /DescendantFonts [4 0 R] /ToUnicode 5 0 R >>\nendobj\n"
+               "4 0 obj\n<< /Type /Font /Subtype /CIDFontType2 /DW 1000 >>\nendobj\n"
+               "5 0 obj\n<< /Length " +
+               QByteArray::number(cmap.size()) + " >>\nstream\n" + cmap + "\nendstream\nendobj\n";
+        num += 2;
+    } else {
+        out += "3 0 obj\n" + font + "\nendobj\n";
+    }
     ++num;
     while (out.size() < ASize - 200) {
         const QByteArray page = QByteArray::number(num);
@@ -284,6 +331,14 @@ int main(int argc, char** argv)
                      (void)ImportPDF(pdf, title);
                  }),
         100);
+    Write(pdf, PDFFileOf(10485760, false, true));
+    Row("PDF scan, 10 MiB, right-to-left text",
+        MedianMs(5,
+                 [&] {
+                     QString title;
+                     (void)ImportPDF(pdf, title);
+                 }),
+        0);
 
     const QString rtf = dir.filePath(QStringLiteral("big.rtf"));
     Write(rtf, "{\\rtf1\\ansi\\ansicpg1252\\uc1 " + Fill(RTFSample(), 5000000) + "}");

@@ -562,6 +562,10 @@ private:
         const QStringView name = FS.mid(A.NameStart, A.NameEnd - A.NameStart);
         if (name.contains(u'<'))
             return true; // not a real attribute; would read as a tag elsewhere
+        // Nor is a name that begins with "=" (after a quoted value, or where one was dropped):
+        // once an attribute between them goes, it would give the one before it a value.
+        if (name.startsWith(u'='))
+            return true;
         if (name.size() >= 3 && LowerASCII(name[0].unicode()) == u'o' &&
             LowerASCII(name[1].unicode()) == u'n' && IsAsciiAlpha(name[2].unicode()))
             return true;

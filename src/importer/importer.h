@@ -69,8 +69,8 @@ QString MDInline(const QString& S);
 // footnotes follow the paragraph of their mark, automatic marks numbered in order.
 QString ImportRTF(const QString& APath, QString& ATitle);
 
-// The text that a PDF file's pages show (content streams written plainly or compressed with the
-// Flate filter), its lines in paragraphs; a notice paragraph for a PDF without text that can be
-// read (encrypted, image-only, other filters), "" for a file that is not a PDF. Reads at most
-// 10 MiB.
+// The text that a PDF file's pages show (content streams written plainly, compressed with the
+// Flate filter, or written in ASCII85 or hexadecimal), its lines in paragraphs; a notice paragraph
+// for a PDF without text that can be read (encrypted, image-only, other filters), "" for a file
+// that is not a PDF. Reads at most 10 MiB.
 QString ImportPDF(const QString& APath, QString& ATitle);

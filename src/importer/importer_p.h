@@ -197,6 +197,31 @@ QString ConvertPDFContent(const QByteArray& AContent);
 // The character of a code (a byte) in the standard symbol font's own encoding: Greek letters,
 // arrows, signs of mathematics; "" for a code without one.
 QString SymbolFontChar(unsigned char ACode);
+// The character of a code (a byte) in the Wingdings font, for the shapes that lists use as
+// bullets and a few signs more; "" for a code without one here.
+QString WingdingsChar(unsigned char ACode);
+
+// The fonts of symbols that a file may give as private-use codes: the code of the font's own
+// encoding plus F000, as word processors write the characters of these fonts.
+enum class ESymbolFont
+{
+    None,      // a font of text
+    Symbol,    // the standard symbol font
+    Wingdings, // Wingdings, Wingdings 2 and 3
+    Other      // another font of symbols (OpenSymbol, Webdings, Zapf Dingbats), or one
+               // whose characters are unknown
+};
+// Which of them the font of this name is (a subset's tag and a style after "," or "-" do not
+// count).
+ESymbolFont SymbolFontOfName(QByteArrayView AName);
+// Whether AChar is one of the private-use codes a font of symbols is written in.
+inline bool IsPrivateSymbolCode(char32_t AChar)
+{
+    return AChar >= 0xF020 && AChar <= 0xF0FF;
+}
+// The character of such a private-use code in AFont: its symbol where this font's symbols are
+// known, else a bullet (which is what a list shows most often in these fonts).
+QString PrivateSymbolChar(char32_t AChar, ESymbolFont AFont);
 
 // Readers of one PDF string at APos (on its "(" or "<"); leave APos after it.
 QString ReadQuoted(const QByteArray& ARaw, qsizetype& APos);

@@ -1,12 +1,13 @@
 // PDF import: the text that a PDF file's pages show, without a PDF library. The file's objects
 // are found by scanning its bytes for them (so that a damaged cross-reference table does no
 // harm), the page tree gives the pages in order, and each page's content streams, written
-// plainly or compressed with the Flate filter, run through a small interpreter of the text
-// operators that follows where every string is placed. Strings on one baseline make one line, a
-// gap between them a blank, and a step between lines that is larger than the page's usual line
-// spacing a new paragraph; an accent drawn over a letter joins it. Characters come from the
-// font's ToUnicode map, or else from its encoding and /Differences, except where marked
-// content gives the text its glyphs stand for.
+// plainly, compressed with the Flate filter or written in ASCII85 or hexadecimal (or both), run
+// through a small interpreter of the text operators that follows where every string is placed.
+// Strings on one baseline make one line, a gap between them a blank, and a step between lines
+// that is larger than the page's usual line spacing a new paragraph; an accent drawn over a
+// letter joins it, and right-to-left text is read back from the order it is drawn in into its
+// reading order. Characters come from the font's ToUnicode map, or else from its encoding and
+// /Differences, except where marked content gives the text its glyphs stand for.
 #include "importer.h"
 #include "importer_p.h"
 
@@ -43,6 +44,9 @@ constexpr int MaxMapEntries = 65536; // per ToUnicode map: single codes, and ran
 // written to make a great many short lines cannot take much more memory than the text itself.
 constexpr size_t MaxTextLines = size_t(1) << 20;
 constexpr qsizetype MaxTextChars = qsizetype(64) << 20;
+// The pieces of one line that start back before the end of the piece before them, which are
+// kept apart to be read in order (what follows joins the last).
+constexpr size_t MaxLinePieces = 65536;
 const QString Notice = QStringLiteral("<p><em>(No extractable text found in this PDF.)</em></p>");
 
 // ---- Characters -------------------------------------------------------------------------
@@ -260,16 +264,7 @@ const char SymbolGlyphs[] =
 // giving its encoding): after a subset's tag, "Symbol" or "SymbolMT", maybe with its style.
 bool IsSymbolFont(QByteArrayView AName)
 {
-    const qsizetype plus = AName.indexOf('+');
-    if (plus == 6)
-        AName = AName.sliced(plus + 1);
-    for (qsizetype k = 0; k < AName.size(); ++k) {
-        if (AName[k] == ',' || AName[k] == '-') {
-            AName = AName.first(k);
-            break;
-        }
-    }
-    return AName == "Symbol" || AName == "SymbolMT";
+    return SymbolFontOfName(AName) == ESymbolFont::Symbol;
 }
 
 // The character of a one-byte code in a standard encoding (0 for none; 0xFB01 and 0xFB02 for
@@ -762,8 +757,8 @@ void ParseValue(TLexer& L, ETok ATok, TObj& AOut, int ADepth, bool ARefs)
 }
 
 // Inflates zlib data into at most ALimit bytes (what lies beyond is cut off). Data that ends
-// before the stream does gives what it holds; false when the data is not a zlib stream or is
-// damaged.
+// before the stream does, or is damaged part way, gives what it holds up to there; false when
+// the data is not a zlib stream, or damaged before it gives anything.
 bool Inflate(const char* AData, qsizetype ASize, qsizetype ALimit, QByteArray& AOut)
 {
     z_stream zs{};
@@ -792,12 +787,83 @@ bool Inflate(const char* AData, qsizetype ASize, qsizetype ALimit, QByteArray& A
             break; // the data ends early: what it held is kept
         if (ret == Z_BUF_ERROR && zs.avail_out == 0)
             continue;
-        ok = false;
+        // Damaged data (or a wrong checksum at its end): what it gave up to the damage is kept;
+        // data that is no zlib stream at all gives nothing.
+        ok = have > 0;
         break;
     }
     inflateEnd(&zs);
     AOut.resize(ok ? have : 0);
     return ok;
+}
+
+// The bytes of data written in ASCII85 (after a "<~" some writers put first): groups of five
+// characters for four bytes, "z" for four zero bytes, blanks between them ignored, up to "~>" or
+// the end. A character outside the alphabet ends the data as damage does: what came before it
+// is kept.
+QByteArray DecodeASCII85(QByteArrayView AData)
+{
+    QByteArray out;
+    out.reserve(AData.size() / 5 * 4 + 4);
+    quint64 group = 0;
+    int count = 0;
+    auto put = [&](int ABytes) {
+        for (int k = 0; k < ABytes; ++k)
+            out.append(char((group >> (24 - 8 * k)) & 0xFF));
+    };
+    for (qsizetype k = AData.startsWith("<~") ? 2 : 0; k < AData.size(); ++k) {
+        const auto c = uchar(AData[k]);
+        if (IsWhite(c))
+            continue;
+        if (c == 'z' && count == 0) {
+            out.append(4, '\0');
+            continue;
+        }
+        if (c < '!' || c > 'u')
+            break; // "~>", or damage
+        group = group * 85 + (c - '!');
+        if (++count == 5) {
+            if (group > 0xFFFFFFFF)
+                return out;
+            put(4);
+            group = 0;
+            count = 0;
+        }
+    }
+    // A last group of two to four characters stands for one to three bytes.
+    if (count > 1) {
+        for (int k = count; k < 5; ++k)
+            group = group * 85 + 84;
+        if (group <= 0xFFFFFFFF)
+            put(count - 1);
+    }
+    return out;
+}
+
+// The bytes of data written in hexadecimal: pairs of digits, blanks between them ignored, up to
+// ">" or the end (a last digit alone as if a zero followed it). Another character ends the data
+// as damage does.
+QByteArray DecodeASCIIHex(QByteArrayView AData)
+{
+    QByteArray out;
+    out.reserve(AData.size() / 2 + 1);
+    int high = -1;
+    for (const char c : AData) {
+        if (IsWhite(uchar(c)))
+            continue;
+        const int digit = HexValue(c);
+        if (digit < 0)
+            break; // ">", or damage
+        if (high < 0) {
+            high = digit;
+        } else {
+            out.append(char(high * 16 + digit));
+            high = -1;
+        }
+    }
+    if (high >= 0)
+        out.append(char(high * 16));
+    return out;
 }
 
 // ---- The file ---------------------------------------------------------------------------
@@ -817,7 +883,7 @@ public:
     // AObj, or the object it refers to; a missing object is the null object.
     const TObj& Resolve(const TObj* AObj);
     // The stream's data, decoded; false when it cannot be read (a filter other than Flate,
-    // damaged data, or the file's budget of decoded bytes spent).
+    // ASCII85 and hexadecimal, damaged data, or the file's budget of decoded bytes spent).
     bool StreamData(const TObj& AStream, QByteArray& AOut);
     // Calls AVisit for every object, in the order they stand in the file. The objects are read
     // for the call only: they are not kept.
@@ -1167,8 +1233,17 @@ bool TPDFFile::StreamData(const TObj& AStream, QByteArray& AOut)
             filters.push_back(&Resolve(&f));
     else if (filter.Kind != TObj::Null)
         return false;
+    auto isFlate = [](const TObj* AFilter) {
+        return AFilter->IsName("FlateDecode") || AFilter->IsName("Fl");
+    };
+    auto isASCII85 = [](const TObj* AFilter) {
+        return AFilter->IsName("ASCII85Decode") || AFilter->IsName("A85");
+    };
+    auto isASCIIHex = [](const TObj* AFilter) {
+        return AFilter->IsName("ASCIIHexDecode") || AFilter->IsName("AHx");
+    };
     for (const TObj* f : filters) {
-        if (!f->IsName("FlateDecode") && !f->IsName("Fl"))
+        if (!isFlate(f) && !isASCII85(f) && !isASCIIHex(f))
             return false;
     }
     // Predictors serve image and cross-reference data, not text; such a stream is not read.
@@ -1186,9 +1261,14 @@ bool TPDFFile::StreamData(const TObj& AStream, QByteArray& AOut)
     const qsizetype size = AStream.StreamEnd - AStream.StreamBegin;
     QByteArray data =
         QByteArray::fromRawData(FRaw.constData() + AStream.StreamBegin, std::min(size, FBudget));
-    for (size_t k = 0; k < filters.size(); ++k) {
+    for (const TObj* f : filters) {
         QByteArray out;
-        if (!Inflate(data.constData(), data.size(), std::min(MaxStreamBytes, FBudget), out)) {
+        if (isASCII85(f)) {
+            out = DecodeASCII85(data);
+        } else if (isASCIIHex(f)) {
+            out = DecodeASCIIHex(data);
+        } else if (!Inflate(data.constData(), data.size(), std::min(MaxStreamBytes, FBudget),
+                            out)) {
             FBudget -= out.size();
             return false;
         }
@@ -1334,13 +1414,51 @@ struct TFont
     std::vector<TWidthRange> CIDWidths; // by Lo
     double DefaultCIDWidth = 1000;
 
+    // A font of symbols: its private-use codes are read as its symbols.
+    ESymbolFont Symbols = ESymbolFont::None;
+    // The word processor's own font of symbols, which draws text of the symbol font in its
+    // stead: its map gives the symbol font's codes, letters and Latin characters it has no
+    // glyph for, as the characters they stand for there (the letter "a" for alpha).
+    bool StandsInForSymbol = false;
+
     TFont() { Widths.fill(-1); }
     void Text(uint32_t ACode, QString& AOut) const
     {
-        if (ToUnicode && ToUnicode->Find(ACode, AOut))
+        const qsizetype from = AOut.size();
+        if (!ToUnicode || !ToUnicode->Find(ACode, AOut)) {
+            if (!TwoByte && ACode < 256)
+                AOut += Simple[ACode];
+        }
+        if (Symbols == ESymbolFont::None)
             return;
-        if (!TwoByte && ACode < 256)
-            AOut += Simple[ACode];
+        if (StandsInForSymbol)
+            ReadSymbolCodes(AOut, from);
+        for (qsizetype k = from; k < AOut.size(); ++k) {
+            if (IsPrivateSymbolCode(AOut[k].unicode())) {
+                const QString symbol = PrivateSymbolChar(AOut[k].unicode(), Symbols);
+                AOut.replace(k, 1, symbol);
+                k += symbol.size() - 1;
+            }
+        }
+    }
+    static void ReadSymbolCodes(QString& AText, qsizetype AFrom)
+    {
+        // The Latin characters the word processor's font of symbols has glyphs for.
+        static const char16_t own[] = {0xA2, 0xA4, 0xA5, 0xA7, 0xA8, 0xA9, 0xAB, 0xAC, 0xAD, 0xAE,
+                                       0xAF, 0xB0, 0xB1, 0xB4, 0xB6, 0xBB, 0xBF, 0xD7, 0xF7};
+        for (qsizetype k = AFrom; k < AText.size(); ++k) {
+            const char16_t c = AText[k].unicode();
+            const bool letter = (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
+            const bool latin = c >= 0xA0 && c <= 0xFF &&
+                               std::find(std::begin(own), std::end(own), c) == std::end(own);
+            if (!letter && !latin)
+                continue;
+            const QString symbol = SymbolFontChar(uchar(c));
+            if (!symbol.isEmpty()) {
+                AText.replace(k, 1, symbol);
+                k += symbol.size() - 1;
+            }
+        }
     }
     double Width(uint32_t ACode) const
     {
@@ -1524,6 +1642,11 @@ std::unique_ptr<TFont> LoadFont(TPDFFile& AFile, const TObj& ADict)
 {
     auto font = std::make_unique<TFont>();
     const TObj& subtype = AFile.Resolve(ADict.Get("Subtype"));
+    QByteArrayView baseName = AFile.Resolve(ADict.Get("BaseFont")).Bytes;
+    font->Symbols = SymbolFontOfName(baseName);
+    if (baseName.indexOf('+') == 6)
+        baseName = baseName.sliced(7);
+    font->StandsInForSymbol = baseName == "OpenSymbol";
     const TObj& toUnicode = AFile.Resolve(ADict.Get("ToUnicode"));
     QByteArray data;
     if (toUnicode.IsStream() && AFile.StreamData(toUnicode, data)) {
@@ -1577,6 +1700,13 @@ std::unique_ptr<TFont> LoadFont(TPDFFile& AFile, const TObj& ADict)
     if (!EncodingByName(encoding, base))
         EncodingByName(AFile.Resolve(encoding.Get("BaseEncoding")), base);
     font->SetEncoding(base);
+    if (font->Symbols == ESymbolFont::Wingdings && encoding.Kind == TObj::Null) {
+        // Wingdings in its own encoding: its bullets and signs, the other symbols as bullets.
+        for (int c = 0x21; c < 256; ++c) {
+            const QString symbol = WingdingsChar(uchar(c));
+            font->Simple[c] = symbol.isEmpty() ? QStringLiteral("\u2022") : symbol;
+        }
+    }
     const TObj& differences = AFile.Resolve(encoding.Get("Differences"));
     int code = -1;
     std::array<bool, 256> minus{}; // the codes of the minus sign, which reads as a hyphen
@@ -1633,6 +1763,247 @@ std::unique_ptr<TFont> LoadFont(TPDFFile& AFile, const TObj& ADict)
     return font;
 }
 
+// ---- Right-to-left text -----------------------------------------------------------------
+
+// A page draws the letters of a right-to-left run from left to right, last letter first: the
+// text of a line is read from its drawing order back into its reading order by the inverse of
+// the reordering that drawing does (numbers and Latin words inside such a run are drawn left to
+// right, and stay so).
+
+// What a character is to the reordering: a letter of either direction, a digit (European or
+// Arabic), a separator or sign that may belong to a number, or neutral.
+enum class EBidi : unsigned char
+{
+    L,
+    R,
+    EN,
+    AN,
+    CS,
+    ES,
+    ET,
+    N
+};
+
+EBidi BidiClass(char32_t AChar)
+{
+    switch (QChar::direction(AChar)) {
+    case QChar::DirL:
+        return EBidi::L;
+    case QChar::DirR:
+    case QChar::DirAL:
+        return EBidi::R;
+    case QChar::DirEN:
+        return EBidi::EN;
+    case QChar::DirAN:
+        return EBidi::AN;
+    case QChar::DirCS:
+        return EBidi::CS;
+    case QChar::DirES:
+        return EBidi::ES;
+    case QChar::DirET:
+        return EBidi::ET;
+    default:
+        return EBidi::N;
+    }
+}
+
+// The character at AAt (both halves of a surrogate pair).
+char32_t CodePointAt(QStringView S, qsizetype AAt)
+{
+    const char16_t c = S[AAt].unicode();
+    if (QChar::isHighSurrogate(c) && AAt + 1 < S.size() && S[AAt + 1].isLowSurrogate())
+        return QChar::surrogateToUcs4(c, S[AAt + 1].unicode());
+    return c;
+}
+
+// Whether S holds a letter of a right-to-left script (all of which lie above U+0590).
+bool HoldsRightToLeft(QStringView S)
+{
+    for (qsizetype k = 0; k < S.size(); ++k) {
+        if (S[k].unicode() >= 0x590 && BidiClass(CodePointAt(S, k)) == EBidi::R)
+            return true;
+    }
+    return false;
+}
+
+// The characters of S, each a view of one or two (a surrogate pair) units.
+std::vector<QStringView> Characters(QStringView S)
+{
+    std::vector<QStringView> out;
+    out.reserve(size_t(S.size()));
+    for (qsizetype k = 0; k < S.size();) {
+        const qsizetype size = QChar::requiresSurrogates(CodePointAt(S, k)) ? 2 : 1;
+        out.push_back(S.sliced(k, size));
+        k += size;
+    }
+    return out;
+}
+
+bool IsMarkAt(QStringView S, qsizetype AAt)
+{
+    return QChar::isMark(CodePointAt(S, AAt));
+}
+
+// A text given in reading order (the several characters of one glyph, the text that marked
+// content gives its glyphs) as a right-to-left run draws it, so that reading the line back gives
+// it in reading order: turned where it holds right-to-left letters, or only marks (which may sit
+// on such a letter).
+QString DrawingOrder(const QString& S)
+{
+    bool marks = true;
+    for (qsizetype k = 0; k < S.size() && marks; ++k)
+        marks = IsMarkAt(S, k) || QChar::isLowSurrogate(S[k].unicode());
+    if (!marks && !HoldsRightToLeft(S))
+        return S;
+    const std::vector<QStringView> chars = Characters(S);
+    QString out;
+    out.reserve(S.size());
+    for (auto it = chars.rbegin(); it != chars.rend(); ++it)
+        out.append(*it);
+    return out;
+}
+
+// The reading order of a text in drawing order (from left to right). Its direction is that of
+// its letters at both ends, or of most of its letters where the ends differ. A mark goes with
+// the right-to-left letter drawn after it (as a right-to-left run draws a letter's marks before
+// it), else with what stands before it. Digits with the separators and signs between and around
+// them make numbers; a number goes with the letters around it (with those of its text's
+// direction where it stands between letters of both).
+QString ReadingOrder(QStringView AText)
+{
+    if (!HoldsRightToLeft(AText))
+        return AText.toString();
+    const std::vector<QStringView> units = Characters(AText);
+    const size_t n = units.size();
+    std::vector<EBidi> cls(n);
+    std::vector<bool> mark(n);
+    for (size_t k = 0; k < n; ++k) {
+        mark[k] = IsMarkAt(units[k], 0);
+        cls[k] = BidiClass(CodePointAt(units[k], 0));
+    }
+    for (size_t k = 0; k < n; ++k) {
+        if (!mark[k])
+            continue;
+        size_t base = k;
+        while (base < n && mark[base])
+            ++base;
+        cls[k] = base < n && cls[base] == EBidi::R ? EBidi::R : k > 0 ? cls[k - 1] : EBidi::N;
+    }
+    int letters[2] = {0, 0};
+    EBidi first = EBidi::N, last = EBidi::N;
+    for (size_t k = 0; k < n; ++k) {
+        if (cls[k] == EBidi::L || cls[k] == EBidi::R) {
+            ++letters[cls[k] == EBidi::R];
+            if (first == EBidi::N)
+                first = cls[k];
+            last = cls[k];
+        }
+    }
+    const bool rtl = first == last ? first == EBidi::R : letters[1] > letters[0];
+    const EBidi base = rtl ? EBidi::R : EBidi::L;
+    // Numbers: a separator between two digits of a kind, and signs beside digits, are part of
+    // the number; other separators and signs are neutral.
+    for (size_t k = 1; k + 1 < n; ++k) {
+        const EBidi before = cls[k - 1], after = cls[k + 1];
+        if ((cls[k] == EBidi::CS && before == after &&
+             (before == EBidi::EN || before == EBidi::AN)) ||
+            (cls[k] == EBidi::ES && before == EBidi::EN && after == EBidi::EN))
+            cls[k] = before;
+    }
+    for (size_t k = 0; k < n; ++k) {
+        if (cls[k] != EBidi::ET)
+            continue;
+        size_t end = k;
+        while (end < n && cls[end] == EBidi::ET)
+            ++end;
+        const bool number =
+            (k > 0 && cls[k - 1] == EBidi::EN) || (end < n && cls[end] == EBidi::EN);
+        for (; k < end; ++k)
+            cls[k] = number ? EBidi::EN : EBidi::N;
+        --k;
+    }
+    for (EBidi& c : cls) {
+        if (c == EBidi::CS || c == EBidi::ES || c == EBidi::ET)
+            c = EBidi::N;
+    }
+    // The letters nearest to each character on either side; N at the ends.
+    std::vector<EBidi> leftLetter(n, EBidi::N), rightLetter(n, EBidi::N);
+    for (size_t k = 1; k < n; ++k) {
+        const EBidi c = cls[k - 1];
+        leftLetter[k] = c == EBidi::L || c == EBidi::R ? c : leftLetter[k - 1];
+    }
+    for (size_t k = n; k > 1; --k) {
+        const EBidi c = cls[k - 1];
+        rightLetter[k - 2] = c == EBidi::L || c == EBidi::R ? c : rightLetter[k - 1];
+    }
+    // European digits among left-to-right letters only are part of their text; among
+    // right-to-left ones (or letters of both, in a right-to-left text) a number of their own.
+    for (size_t k = 0; k < n; ++k) {
+        if (cls[k] != EBidi::EN)
+            continue;
+        size_t end = k;
+        while (end < n && cls[end] == EBidi::EN)
+            ++end;
+        const EBidi left = leftLetter[k], right = rightLetter[end - 1];
+        const bool letterR = left == EBidi::R || right == EBidi::R;
+        const bool letterL = left == EBidi::L || right == EBidi::L;
+        if (!letterR || (letterL && !rtl)) {
+            for (size_t j = k; j < end; ++j)
+                cls[j] = EBidi::L;
+        }
+        k = end - 1;
+    }
+    // Neutrals take the direction of what stands on both sides of them, if it is the same
+    // (a number among right-to-left text counts as right-to-left), else the text's.
+    auto direction = [&](EBidi c) {
+        return c == EBidi::L ? EBidi::L : c == EBidi::N ? base : EBidi::R;
+    };
+    for (size_t k = 0; k < n; ++k) {
+        if (cls[k] != EBidi::N)
+            continue;
+        size_t end = k;
+        while (end < n && cls[end] == EBidi::N)
+            ++end;
+        const EBidi left = direction(k > 0 ? cls[k - 1] : EBidi::N);
+        const EBidi right = direction(end < n ? cls[end] : EBidi::N);
+        const EBidi d = left == right ? left : base;
+        for (size_t j = k; j < end; ++j)
+            cls[j] = d == EBidi::L ? EBidi::L : EBidi::R;
+        k = end - 1;
+    }
+    // The levels of the reordering: right-to-left text at odd levels, left-to-right text and
+    // numbers inside it at even ones above.
+    std::vector<int> level(n);
+    int top = 0;
+    for (size_t k = 0; k < n; ++k) {
+        level[k] = cls[k] == EBidi::R ? 1 : cls[k] == EBidi::L ? (rtl ? 2 : 0) : 2;
+        top = std::max(top, level[k]);
+    }
+    // Drawing turned every run at a level or above, from the highest level down; turning the
+    // same runs again undoes it.
+    std::vector<size_t> order(n);
+    for (size_t k = 0; k < n; ++k)
+        order[k] = k;
+    for (int at = top; at >= 1; --at) {
+        for (size_t k = 0; k < n;) {
+            if (level[order[k]] < at) {
+                ++k;
+                continue;
+            }
+            size_t end = k;
+            while (end < n && level[order[end]] >= at)
+                ++end;
+            std::reverse(order.begin() + ptrdiff_t(k), order.begin() + ptrdiff_t(end));
+            k = end;
+        }
+    }
+    QString out;
+    out.reserve(AText.size());
+    for (size_t k : order)
+        out.append(units[k]);
+    return out;
+}
+
 // ---- Layout -----------------------------------------------------------------------------
 
 // Gathers the strings of the pages into lines, and the lines into paragraphs.
@@ -1648,9 +2019,17 @@ public:
     // No more text is kept.
     bool Full() const { return FFull; }
     // The paragraphs of all the lines; "" when there is no text.
-    QString Html() const;
+    QString Html();
 
 private:
+    // Strings of the last line shown one after another, each going on from where the one before
+    // it ended: where their text stands in the line's text, and where they start and end along
+    // the line.
+    struct TPiece
+    {
+        qsizetype At, Size;
+        double From, To;
+    };
     struct TLine
     {
         QString Text;
@@ -1666,7 +2045,12 @@ private:
         AStep = AA.Cross - AB.Cross;
         return AA.Page == AB.Page && AA.Ux * AB.Ux + AA.Uy * AB.Uy > 0.99;
     }
+    // The last line is complete: right-to-left text in it is put in reading order.
+    void EndLine();
+
     std::vector<TLine> FLines;
+    std::vector<TPiece> FPieces; // those of the last line, in the order they were shown
+    bool FRightToLeft = false;   // the last line holds right-to-left letters
     qsizetype FChars = 0;
     int FPage = 0;
     bool FFull = false;
@@ -1772,13 +2156,29 @@ void TLayout::Add(const QString& AText, double AStartX, double AStartY, double A
             if (gap < -0.1 * size && gap > -size && JoinAccent(l.Text, AText)) {
                 l.End = std::max(l.End, end);
                 l.Size = size;
+                TPiece& piece = FPieces.back();
+                piece.Size = l.Text.size() - piece.At;
+                piece.To = std::max(piece.To, end);
                 return;
             }
+            // A mark placed apart from the letter before it (over the letter drawn after it, as
+            // right-to-left text is drawn) leaves no gap.
             const bool apart = gap > 0.15 * size || gap < -size;
-            if ((blank || (apart && !AText.startsWith(u' '))) && !l.Text.endsWith(u' '))
+            if ((blank || (apart && !AText.startsWith(u' ') && !IsMarkAt(AText, 0))) &&
+                !l.Text.endsWith(u' '))
                 l.Text.append(u' ');
-            if (!blank)
+            if (!blank) {
+                // A string that goes on from where the last piece ended joins it.
+                TPiece& last = FPieces.back();
+                if (along >= last.To - 0.5 * size || FPieces.size() >= MaxLinePieces) {
+                    last.To = std::max(last.To, end);
+                } else {
+                    FPieces.push_back(TPiece{l.Text.size(), 0, along, end});
+                }
                 l.Text.append(AText);
+                FPieces.back().Size = l.Text.size() - FPieces.back().At;
+                FRightToLeft = FRightToLeft || HoldsRightToLeft(AText);
+            }
             l.End = end;
             l.Size = size;
             return;
@@ -1790,11 +2190,40 @@ void TLayout::Add(const QString& AText, double AStartX, double AStartY, double A
         FFull = true;
         return;
     }
+    EndLine();
     FLines.push_back(TLine{AText, cross, end, ASize, AUx, AUy, FPage});
+    FPieces.push_back(TPiece{0, AText.size(), along, end});
+    FRightToLeft = HoldsRightToLeft(AText);
 }
 
-QString TLayout::Html() const
+void TLayout::EndLine()
 {
+    if (FRightToLeft && !FLines.empty()) {
+        // Each piece of the line is in drawing order. Where the line has several, each started
+        // back before the end of the one before it: the page shows its runs in reading order
+        // (as word processors do). Each is read back into reading order, and they follow one
+        // another with a blank where the page leaves a gap between them.
+        TLine& l = FLines.back();
+        QString line;
+        line.reserve(l.Text.size());
+        for (size_t k = 0; k < FPieces.size(); ++k) {
+            const TPiece& p = FPieces[k];
+            const QString text = ReadingOrder(QStringView(l.Text).sliced(p.At, p.Size));
+            const TPiece* before = k > 0 ? &FPieces[k - 1] : nullptr;
+            const double apart = before ? std::max(p.From - before->To, before->From - p.To) : 0;
+            if (apart > 0.15 * l.Size && !line.endsWith(u' ') && !text.startsWith(u' '))
+                line.append(u' ');
+            line.append(text);
+        }
+        l.Text = line;
+    }
+    FPieces.clear();
+    FRightToLeft = false;
+}
+
+QString TLayout::Html()
+{
+    EndLine();
     // The usual step from one line to the next for each font size: the smallest seen between
     // lines of that size, from 0.9 em (which lines of text are seldom closer) to 3 em (which
     // lines of one paragraph are seldom further apart).
@@ -1988,8 +2417,8 @@ void TInterpreter::EndMark()
         return;
     FActualMark = 0;
     if (FActualPlaced)
-        FLayout.Add(Normal(FActualText), FActualStartX, FActualStartY, FActualEndX, FActualEndY,
-                    FActualUx, FActualUy, FActualSize);
+        FLayout.Add(DrawingOrder(Normal(FActualText)), FActualStartX, FActualStartY, FActualEndX,
+                    FActualEndY, FActualUx, FActualUy, FActualSize);
 }
 
 void TInterpreter::BeginPage()
@@ -2066,6 +2495,8 @@ void TInterpreter::Show(const QByteArray& ABytes)
         const uint32_t code = font.TwoByte ? (uint32_t(b[k]) << 8) | b[k + 1] : b[k];
         const qsizetype before = text.size();
         font.Text(code, text);
+        if (text.size() - before > 1) // a ligature's letters are in reading order
+            text.replace(before, text.size() - before, DrawingOrder(text.sliced(before)));
         const double glyph = font.Width(code) * font.Scale * FState.Size * FState.HScale;
         double spacing = FState.CharSpace;
         if (!font.TwoByte && code == 32)
@@ -2261,6 +2692,28 @@ void CollectPages(TPDFFile& AFile, const TObj& ANode, const TObj* AResources, in
     APages.emplace_back(&ANode, resources);
 }
 
+// Whether the codes of a content stream's strings can be read without the file's fonts (as
+// text in the standard Latin encoding): not where more than a tenth of them are controls, as
+// where a subset's glyphs are numbered from 1, and their codes read so would be nonsense.
+bool ReadableWithoutFonts(const QByteArray& AContent)
+{
+    TLexer L(AContent);
+    qsizetype all = 0, controls = 0;
+    for (ETok t = L.Next(); t != ETok::End; t = L.Next()) {
+        if (t == ETok::Keyword && L.Text() == "ID")
+            L.SkipInlineImage();
+        if (t != ETok::String)
+            continue;
+        for (const char b : L.Text()) {
+            const uchar c = uchar(b);
+            ++all;
+            if (c < 0x20 && c != '\t' && c != '\n' && c != '\r')
+                ++controls;
+        }
+    }
+    return controls * 10 <= all;
+}
+
 void RunPage(TPDFFile& AFile, TInterpreter& AInterpreter, const TObj& APage, const TObj* AResources)
 {
     const TObj& contents = AFile.Resolve(APage.Get("Contents"));
@@ -2296,6 +2749,134 @@ QString SymbolFontChar(unsigned char ACode)
         return c;
     }();
     return codes[ACode];
+}
+
+QString WingdingsChar(unsigned char ACode)
+{
+    char32_t c = 0;
+    switch (ACode) {
+    case 0x20:
+        c = U' ';
+        break;
+    case 0x22:
+        c = 0x2702; // scissors
+        break;
+    case 0x45:
+        c = 0x261C; // hands pointing left and right
+        break;
+    case 0x46:
+        c = 0x261E;
+        break;
+    case 0x4A:
+        c = 0x263A; // faces: smiling, neutral, frowning
+        break;
+    case 0x4B:
+        c = 0x1F610;
+        break;
+    case 0x4C:
+        c = 0x2639;
+        break;
+    case 0x6C:
+        c = 0x25CF; // black circle
+        break;
+    case 0x6E:
+        c = 0x25A0; // black square
+        break;
+    case 0x6F:
+        c = 0x25A1; // white square
+        break;
+    case 0x71:
+        c = 0x2751; // shadowed white squares
+        break;
+    case 0x72:
+        c = 0x2752;
+        break;
+    case 0x73:
+        c = 0x2B27; // diamonds and lozenges
+        break;
+    case 0x74:
+        c = 0x29EB;
+        break;
+    case 0x75:
+        c = 0x25C6;
+        break;
+    case 0x76:
+        c = 0x2756;
+        break;
+    case 0x77:
+        c = 0x2B25;
+        break;
+    case 0xA1:
+        c = 0x25CB; // white circle
+        break;
+    case 0xA7:
+        c = 0x25AA; // small black square
+        break;
+    case 0xA8:
+        c = 0x25FB; // white square
+        break;
+    case 0xAB:
+        c = 0x2605; // black star
+        break;
+    case 0xD8:
+        c = 0x27A2; // arrowhead
+        break;
+    case 0xE8:
+        c = 0x2794; // arrows
+        break;
+    case 0xF0:
+        c = 0x21E8;
+        break;
+    case 0xFB:
+        c = 0x2717; // ballot x, check mark, ballot boxes
+        break;
+    case 0xFC:
+        c = 0x2713;
+        break;
+    case 0xFD:
+        c = 0x2612;
+        break;
+    case 0xFE:
+        c = 0x2611;
+        break;
+    default:
+        return QString();
+    }
+    return QString::fromUcs4(&c, 1);
+}
+
+ESymbolFont SymbolFontOfName(QByteArrayView AName)
+{
+    const qsizetype plus = AName.indexOf('+');
+    if (plus == 6)
+        AName = AName.sliced(plus + 1);
+    for (qsizetype k = 0; k < AName.size(); ++k) {
+        if (AName[k] == ',' || AName[k] == '-') {
+            AName = AName.first(k);
+            break;
+        }
+    }
+    const QByteArray name = AName.toByteArray().toLower();
+    if (name == "symbol" || name == "symbolmt")
+        return ESymbolFont::Symbol;
+    if (name.startsWith("wingdings"))
+        return ESymbolFont::Wingdings;
+    for (const char* part : {"symbol", "webdings", "dingbats"}) {
+        if (name.contains(part))
+            return ESymbolFont::Other;
+    }
+    return ESymbolFont::None;
+}
+
+QString PrivateSymbolChar(char32_t AChar, ESymbolFont AFont)
+{
+    const auto code = static_cast<unsigned char>(AChar - 0xF000);
+    QString s;
+    if (AFont == ESymbolFont::Symbol)
+        s = SymbolFontChar(code);
+    else if (AFont == ESymbolFont::Wingdings)
+        s = WingdingsChar(code);
+    return s.isEmpty() ? QStringLiteral("\u2022") : s;
 }
 
 QString ReadQuoted(const QByteArray& ARaw, qsizetype& APos)
@@ -2359,6 +2940,8 @@ QString ConvertPDF(const QByteArray& ARaw)
         layout.EndPage();
     }
     if (pages.empty()) {
+        // Without pages (the file cut short before them) the streams' fonts are not known
+        // either.
         std::vector<int> streams;
         file.ForEachObject([&](int ANum, const TObj& AObj) {
             if (AObj.IsStream() && !AObj.Get("Type") && !AObj.Get("Subtype") &&
@@ -2368,7 +2951,8 @@ QString ConvertPDF(const QByteArray& ARaw)
         QByteArray data;
         for (int num : streams) {
             const TObj* s = file.Object(num);
-            if (s && !interpreter.Full() && file.StreamData(*s, data)) {
+            if (s && !interpreter.Full() && file.StreamData(*s, data) &&
+                ReadableWithoutFonts(data)) {
                 interpreter.BeginPage();
                 interpreter.Run(data, nullptr);
                 layout.EndPage();

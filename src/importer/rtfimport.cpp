@@ -1,7 +1,8 @@
 // RTF import: one scan over the file with the group state (skipping, hidden and deleted runs,
 // Unicode fallback count, font) saved and restored with the groups; characters written as
 // code-page bytes or Unicode escapes are decoded through the code page of the font in use (the
-// symbol font's codes as its Greek letters, arrows and signs).
+// symbol font's codes as its Greek letters, arrows and signs, those of Wingdings as its bullets;
+// the private-use codes of other fonts of symbols, and of a list's label, as bullets).
 // Footnotes are read into paragraphs of their own, written after the paragraph that holds
 // their mark; an automatic mark shows its note's number in both places. The text of a shape
 // or frame (and that of a WordArt shape) is read into paragraphs where it stands.
@@ -11,7 +12,6 @@
 #include <QStringDecoder>
 #include <map>
 #include <memory>
-#include <set>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -153,6 +153,7 @@ enum class EWord
     wBreak,             // par (Char 1), line and the ends of rows, pages and sections
     wCell,              // the end of a table cell
     wInTable,           // \intbl: the paragraph is in a table
+    wListLabel,         // \listtext, \pntext: the label of a list item
     wParagraphDefaults, // \pard
     wDestination,       // a group whose text is not part of the body
     wField,
@@ -212,6 +213,8 @@ const TWordInfo* LookUpWord(std::string_view AWord)
         m.emplace("cell", TWordInfo{EWord::wCell});
         m.emplace("nestcell", TWordInfo{EWord::wCell});
         m.emplace("intbl", TWordInfo{EWord::wInTable});
+        m.emplace("listtext", TWordInfo{EWord::wListLabel});
+        m.emplace("pntext", TWordInfo{EWord::wListLabel});
         m.emplace("pard", TWordInfo{EWord::wParagraphDefaults});
         // What a reader without nested tables reads for the end of a nested row: a break,
         // never one held for more text of a cell.
@@ -342,6 +345,7 @@ struct TGroupState
     bool FontTable = false; // inside the font table: \f and \fcharset define a font
     bool FontName = false;  // in a font's entry, where its name is written
     bool InTable = false;   // the paragraph is in a table cell
+    bool ListLabel = false; // the label of a list item (its bullet or number)
     int UC = 1;
     int Font = -1; // -1: the default font
 };
@@ -396,7 +400,7 @@ public:
                 }
                 if (!Shown() || c < 0x20)
                     continue;
-                if (c < 0x100 && InSymbolFont())
+                if (c < 0x100 && BytesAreSymbols())
                     AddSymbol(static_cast<unsigned char>(c));
                 else if (IsBytes && (c >= 0x80 || Page().IsMultiByte()))
                     AddByte(static_cast<unsigned char>(c));
@@ -441,18 +445,34 @@ private:
     // Whether characters read now are text of the document.
     bool Shown() const { return !FState.Dest && !FState.Hidden && !FState.Deleted; }
 
-    // Whether the font in use is the standard symbol font, whose codes stand for Greek
-    // letters, arrows, signs of mathematics and the bullet of a list.
-    bool InSymbolFont() const
+    // Which font of symbols the font in use is, if any.
+    ESymbolFont FontSymbols() const
     {
-        return !FSymbolFonts.empty() &&
-               FSymbolFonts.count(FState.Font < 0 ? FDefaultFont : FState.Font) != 0;
+        if (FSymbolFonts.empty())
+            return ESymbolFont::None;
+        const auto it = FSymbolFonts.find(FState.Font < 0 ? FDefaultFont : FState.Font);
+        return it == FSymbolFonts.end() ? ESymbolFont::None : it->second;
     }
 
+    // Whether the codes of the font in use stand for its symbols: the standard symbol font's
+    // Greek letters, arrows, signs of mathematics and bullet, and the bullets and signs of
+    // Wingdings.
+    bool BytesAreSymbols() const
+    {
+        const ESymbolFont font = FontSymbols();
+        return font == ESymbolFont::Symbol || font == ESymbolFont::Wingdings;
+    }
+
+    // A code of the font in use, which BytesAreSymbols.
     void AddSymbol(unsigned char ACode)
     {
         FlushSurrogate();
-        Line().append(SymbolFontChar(ACode));
+        if (FontSymbols() == ESymbolFont::Symbol) {
+            Line().append(SymbolFontChar(ACode));
+        } else {
+            const QString symbol = WingdingsChar(ACode);
+            Line().append(symbol.isEmpty() && ACode > 0x20 ? QStringLiteral("\u2022") : symbol);
+        }
     }
 
     // A character of the name of the font being defined; the name ends at ";".
@@ -462,9 +482,15 @@ private:
             return;
         if (AChar == u';') {
             FFontNameDone = true;
-            const QString name = FFontName.trimmed();
-            if (name.compare(u"Symbol", Qt::CaseInsensitive) == 0)
-                FSymbolFonts.insert(FTableFont);
+            // A font of the symbol character set whose symbols are not known here is one of
+            // symbols all the same.
+            ESymbolFont symbols = SymbolFontOfName(FFontName.trimmed().toLatin1());
+            const auto charset = FFontCharsets.find(FTableFont);
+            if (symbols == ESymbolFont::None && charset != FFontCharsets.end() &&
+                charset->second == 2)
+                symbols = ESymbolFont::Other;
+            if (symbols != ESymbolFont::None)
+                FSymbolFonts[FTableFont] = symbols;
             else
                 FSymbolFonts.erase(FTableFont);
         } else if (FFontName.size() < 64) {
@@ -526,6 +552,12 @@ private:
         Line().append(QChar::fromUcs4(AChar));
     }
 
+    void AddText(const QString& AText)
+    {
+        FlushSurrogate();
+        Line().append(AText);
+    }
+
     void AddByte(unsigned char AByte)
     {
         FlushSurrogate();
@@ -585,7 +617,7 @@ private:
                     --FSkip;
                 else if (FState.FontName)
                     FontNameChar(char16_t(hi * 16 + lo));
-                else if (Shown() && hi * 16 + lo >= 0x20 && InSymbolFont())
+                else if (Shown() && hi * 16 + lo >= 0x20 && BytesAreSymbols())
                     AddSymbol(static_cast<unsigned char>(hi * 16 + lo));
                 else if (Shown() && hi * 16 + lo >= 0x20)
                     AddByte(static_cast<unsigned char>(hi * 16 + lo));
@@ -751,6 +783,9 @@ private:
         case EWord::wParagraphDefaults:
             FState.InTable = false;
             break;
+        case EWord::wListLabel:
+            FState.ListLabel = true;
+            break;
         case EWord::wDestination:
             FState.Dest = true;
             break;
@@ -815,11 +850,16 @@ private:
         case EWord::wUnicode:
             if (AHasParam) {
                 const qint64 value = AParam < 0 ? AParam + 65536 : AParam;
-                // In the symbol font a code is written as its own value, or as the private
-                // character F000 above it.
-                const qint64 code = value >= 0xF020 && value <= 0xF0FF ? value - 0xF000 : value;
-                if (Shown() && code >= 0x20 && code <= 0xFF && InSymbolFont())
+                // In a font of symbols a code is written as its own value, or as the private
+                // character F000 above it. Such a character in a list's label is a bullet
+                // also where the label's font is not named (as a word processor writes it).
+                const bool isPrivate = IsPrivateSymbolCode(char32_t(value));
+                const qint64 code = isPrivate ? value - 0xF000 : value;
+                if (Shown() && code >= 0x20 && code <= 0xFF && BytesAreSymbols())
                     AddSymbol(static_cast<unsigned char>(code));
+                else if (Shown() && isPrivate &&
+                         (FontSymbols() != ESymbolFont::None || FState.ListLabel))
+                    AddText(PrivateSymbolChar(char32_t(value), FontSymbols()));
                 else if (Shown() && value >= 0x20 && value <= 0xFFFF)
                     AddChar(char32_t(value));
                 FSkip = FState.UC;
@@ -918,8 +958,8 @@ private:
     int FDefaultFont = 0;
     int FTableFont = -1;
     std::map<int, int> FFontCharsets;
-    std::set<int> FSymbolFonts; // the fonts named "Symbol"
-    QString FFontName;          // the name of the font being defined, so far
+    std::map<int, ESymbolFont> FSymbolFonts; // the fonts of symbols
+    QString FFontName;                       // the name of the font being defined, so far
     bool FFontNameDone = false;
     std::map<int, std::unique_ptr<TCodePage>> FPages;
     TCodePage* FPage = nullptr;

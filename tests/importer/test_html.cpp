@@ -284,6 +284,8 @@ private Q_SLOTS:
             << "<textarea>&lt;a title=\"</textarea><img src=x >\">\r\n";
         QTest::newRow("a < inside an attribute name") << "<a x<img src=x onerror=alert(1)>"
                                                       << "<a  src=x >\r\n";
+        QTest::newRow("a name that begins with =") << "<a title onclick=x =y b=\"1\"=z>"
+                                                   << "<a title   b=\"1\">\r\n";
         QTest::newRow("a < inside a tag name") << "x<a<meta http-equiv=refresh>y"
                                                << "xy\r\n";
         QTest::newRow("empty") << ""
@@ -357,6 +359,11 @@ private Q_SLOTS:
             << "<a >a</a><input type=image ><video poster=x ></video>";
         QTest::newRow("svg link") << "<svg><a xlink:href=\"javascript:x\"><text>t</text></a></svg>"
                                   << "<svg><a ><text>t</text></a></svg>";
+        // The name that begins with "=" would give the address to the link once the one
+        // between them goes.
+        QTest::newRow("an address that an attribute's name holds")
+            << "<a href <=\"\"=javascript:alert(1)>x</a><a href onclick=x =vbscript:y>z</a>"
+            << "<a href >x</a><a href  >z</a>";
         QTest::newRow("svg animation of an address")
             << "<svg><a><animate attributeName=href values=\"javascript:alert(1)\"/>t</a></svg>"
             << "<svg><a><animate attributeName=href />t</a></svg>";

@@ -17,6 +17,28 @@ QByteArray Stream(const QByteArray& AEntries, const QByteArray& AData)
            AData + "\nendstream";
 }
 
+// Data written in ASCII85: groups of four bytes as five characters ("z" for four zero bytes), a
+// last group of N bytes as N + 1 characters, then the end mark.
+QByteArray ASCII85(const QByteArray& AData)
+{
+    QByteArray out;
+    for (qsizetype k = 0; k < AData.size(); k += 4) {
+        const qsizetype n = std::min<qsizetype>(4, AData.size() - k);
+        quint32 group = 0;
+        for (qsizetype j = 0; j < 4; ++j)
+            group = group << 8 | (j < n ? uchar(AData[k + j]) : 0);
+        if (group == 0 && n == 4) {
+            out += 'z';
+            continue;
+        }
+        char digits[5];
+        for (int j = 4; j >= 0; --j, group /= 85)
+            digits[j] = char('!' + group % 85);
+        out += QByteArray(digits, n + 1) + (k % 40 == 36 ? "\n" : "");
+    }
+    return out + "~>";
+}
+
 // Data compressed as the Flate filter writes it (a zlib stream).
 QByteArray Deflate(const QByteArray& AData)
 {
@@ -57,6 +79,36 @@ QByteArray OnePage(const QByteArray& AContentObject, const QByteArray& AFont,
 
 const QByteArray Helvetica =
     "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>";
+
+// A composite font whose two-byte codes are the characters they show, every glyph an em wide
+// but the marks of Hebrew and Arabic (which take no room), and the code E000 the Arabic
+// ligature of lam and alef, as a word processor maps it; with the objects 6 and 7 it needs.
+const QByteArray UnicodeFont =
+    "<< /Type /Font /Subtype /Type0 /BaseFont /AAAAAA+Sans /Encoding /Identity-H"
+    " /DescendantFonts [6 0 R] /ToUnicode 7 0 R >>";
+const QList<QByteArray> UnicodeFontObjects = {
+    "<< /Type /Font /Subtype /CIDFontType2 /DW 1000 /W [1456 1474 0 1611 1618 0] >>",
+    Stream("", "begincmap 1 begincodespacerange <0000> <FFFF> endcodespacerange 1 beginbfchar"
+               " <E000> <06440627> endbfchar 1 beginbfrange <0000> <DFFF> <0000> endbfrange"
+               " endcmap")};
+
+// A string of the font's codes for the characters of AText.
+QByteArray Codes(const QString& AText)
+{
+    QByteArray hex = "<";
+    for (const QChar c : AText)
+        hex += QByteArray::number(c.unicode(), 16).rightJustified(4, '0');
+    return hex + ">";
+}
+
+// AText with the order of its characters turned, as a right-to-left run draws it.
+QString Turned(const QString& AText)
+{
+    QString out;
+    for (qsizetype k = AText.size() - 1; k >= 0; --k)
+        out += AText[k];
+    return out;
+}
 
 class TPDFTest : public QObject
 {
@@ -256,6 +308,41 @@ private Q_SLOTS:
         QTest::newRow("another font whose name begins so")
             << QByteArray("<< /Type /Font /Subtype /TrueType /BaseFont /Symbola >>")
             << QList<QByteArray>{} << QByteArray("(ab) Tj") << Paras({"ab"});
+        // Fonts of symbols whose maps give the private characters above F000 (F000 and the
+        // font's own code), as word processors write them: the symbol font's signs, the
+        // bullets of Wingdings, and a bullet where the font's symbols are not known. A font of
+        // text keeps such a character.
+        const QByteArray privateCodes =
+            "begincmap 1 begincodespacerange <00> <FF> endcodespacerange 6 beginbfchar"
+            " <01> <F0B7> <02> <F0A7> <03> <F0D8> <04> <F0FC> <05> <F095> <06> <F0AE>"
+            " endbfchar endcmap";
+        auto mapped = [&](const QByteArray& AName) {
+            return "<< /Type /Font /Subtype /TrueType /BaseFont /" + AName + " /ToUnicode 6 0 R >>";
+        };
+        QTest::newRow("private characters of the symbol font")
+            << mapped("ABCDEF+SymbolMT") << QList<QByteArray>{Stream("", privateCodes)}
+            << QByteArray("<0106> Tj") << Paras({"•→"});
+        QTest::newRow("private characters of Wingdings")
+            << mapped("BCDEFG+Wingdings-Regular") << QList<QByteArray>{Stream("", privateCodes)}
+            << QByteArray("<02030405> Tj") << Paras({"▪➢✓•"});
+        QTest::newRow("private characters of the word processor's font of symbols")
+            << mapped("CAAAAA+OpenSymbol") << QList<QByteArray>{Stream("", privateCodes)}
+            << QByteArray("<050102030406> Tj") << Paras({"••••••"});
+        // The word processor's own font of symbols drawing text of the symbol font: its map
+        // gives the symbol font's codes; the signs it has of its own stay.
+        const QByteArray standIn =
+            "begincmap 1 begincodespacerange <00> <FF> endcodespacerange 7 beginbfchar"
+            " <01> <0061> <02> <0057> <03> <00CE> <04> <002F> <05> <0032> <06> <00B0> <07> <2211>"
+            " endbfchar endcmap";
+        QTest::newRow("the word processor's font of symbols in the symbol font's stead")
+            << mapped("BAAAAA+OpenSymbol") << QList<QByteArray>{Stream("", standIn)}
+            << QByteArray("<01020304050607> Tj") << Paras({"αΩ∈/2°∑"});
+        QTest::newRow("private characters of a font of text")
+            << mapped("DAAAAA+DejaVuSans") << QList<QByteArray>{Stream("", privateCodes)}
+            << QByteArray("<01> Tj") << Paras({"\uF0B7"});
+        QTest::newRow("Wingdings in its own encoding")
+            << QByteArray("<< /Type /Font /Subtype /TrueType /BaseFont /Wingdings >>")
+            << QList<QByteArray>{} << QByteArray("(\\247\\330\\374\\225J) Tj") << Paras({"▪➢✓•☺"});
         // The standard fonts (and fonts made to their measure) may come without widths: the
         // standard font's widths place the words.
         QTest::newRow("a standard font without widths")
@@ -298,6 +385,19 @@ private Q_SLOTS:
         const QByteArray text = "BT /F1 12 Tf 72 700 Td (Compressed text) Tj ET";
         QTest::newRow("compressed content")
             << OnePage(Stream("/Filter /FlateDecode", Deflate(text)), Helvetica)
+            << Paras({"Compressed text"});
+        // Written in ASCII85 (over the Flate filter, as a report generator writes it; and with
+        // four zero bytes, the operator of the text in a short last group) or in hexadecimal.
+        QTest::newRow("ASCII85 over the Flate filter")
+            << OnePage(Stream("/Filter [/ASCII85Decode /FlateDecode]", ASCII85(Deflate(text))),
+                       Helvetica)
+            << Paras({"Compressed text"});
+        QTest::newRow("ASCII85, its short name")
+            << OnePage(Stream("/Filter /A85", ASCII85(QByteArray(4, '\0') + text.chopped(3))),
+                       Helvetica)
+            << Paras({"Compressed text"});
+        QTest::newRow("hexadecimal, its short name")
+            << OnePage(Stream("/Filter /AHx", text.toHex(' ') + ">"), Helvetica)
             << Paras({"Compressed text"});
         QTest::newRow("the filter in an array, the length elsewhere")
             << OnePage("<< /Length 6 0 R /Filter [/FlateDecode] >>\nstream\n" + Deflate(text) +
@@ -380,6 +480,14 @@ private Q_SLOTS:
                                           Stream("/Subtype /Image", "BT (image) Tj ET")});
         streamsOnly.truncate(streamsOnly.indexOf("xref"));
         QTest::newRow("streams without pages") << streamsOnly << Paras({"Compressed text"});
+        // Their codes those of a subset (its glyphs numbered from 1), which read as Latin text
+        // would be nonsense; and a word processor's file cut short before its pages and fonts.
+        QByteArray subsetOnly = PDFFile({Stream(
+            "", "BT /F1 12 Tf 72 700 Td [<01>2<0203>-3<04>] TJ <210522> Tj (\\001A\\002) Tj ET")});
+        subsetOnly.truncate(subsetOnly.indexOf("xref"));
+        QTest::newRow("streams without pages, in a subset's codes") << subsetOnly << Notice;
+        QTest::newRow("a word processor's file cut short before its pages")
+            << SampleBytes(QStringLiteral("pdf/minutes-writer.pdf")).left(15000) << Notice;
         // A file cut inside a compressed stream: the text of what is there.
         QByteArray letters;
         QRandomGenerator random(5);
@@ -394,6 +502,22 @@ private Q_SLOTS:
         cut += "4 0 obj\n<< /Length 9999 /Filter /FlateDecode >>\nstream\n" +
                compressed.left(compressed.size() / 2);
         QTest::newRow("compressed data cut off") << cut << Paras({"first"});
+        // Damaged part way, the text before the damage is read; with a wrong checksum at its
+        // end, all of it.
+        // (Here a block of the data stored as it is, then one of a type that does not exist.)
+        const QByteArray stored = "BT /F1 12 Tf 72 700 Td (first) Tj ET ";
+        const auto size = quint16(stored.size());
+        QByteArray damaged("\x78\x01\x00", 3);
+        for (const quint16 v : {size, quint16(~size)})
+            damaged += QByteArray(1, char(v & 0xFF)) + char(v >> 8);
+        damaged += stored + QByteArray("\x06\x00BT (last) Tj ET", 17);
+        QTest::newRow("compressed data damaged part way")
+            << OnePage(Stream("/Filter /FlateDecode", damaged), Helvetica) << Paras({"first"});
+        QByteArray checksum = compressed;
+        checksum[checksum.size() - 1] = char(checksum.back() ^ 1);
+        QTest::newRow("compressed data with a wrong checksum")
+            << OnePage(Stream("/Filter /FlateDecode", checksum), Helvetica)
+            << Paras({"first", "last"});
     }
     void streams()
     {
@@ -471,6 +595,65 @@ private Q_SLOTS:
         QCOMPARE(raw[pos], 'z');
     }
 
+    // Right-to-left text, which a page draws from left to right (its last letter first), comes
+    // in reading order: runs drawn in one string, or one by one in either order; numbers,
+    // Latin words, ligatures and marks inside them.
+    void rightToLeft_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("text");
+        const QString hello = QStringLiteral("שלום"), world = QStringLiteral("עולם");
+        QTest::newRow("a Hebrew line in one string")
+            << "100 700 Td " + Codes(Turned(hello + " " + world + ".")) + " Tj"
+            << hello + " " + world + ".";
+        QTest::newRow("words shown in reading order, from the right")
+            << "1 0 0 1 150 700 Tm " + Codes(Turned(hello)) + " Tj 1 0 0 1 100 700 Tm " +
+                   Codes(Turned(world)) + " Tj"
+            << hello + " " + world;
+        QTest::newRow("words shown from the left")
+            << "1 0 0 1 100 700 Tm " + Codes(Turned(world)) + " Tj 1 0 0 1 150 700 Tm " +
+                   Codes(Turned(hello)) + " Tj"
+            << hello + " " + world;
+        // The numbers and the Latin name are drawn from the left, in the runs turned around
+        // them; the brackets, drawn mirrored, are the characters of the text.
+        QTest::newRow("numbers and a Latin name in a Hebrew line")
+            << "100 700 Td " +
+                   Codes(")2024( " + Turned(QStringLiteral("בשנת")) + " Quorvel 2.5 Pro " +
+                         Turned(QStringLiteral("ש״ח לפי")) + " 1,200 " +
+                         Turned(QStringLiteral("המחיר"))) +
+                   " Tj"
+            << QStringLiteral("המחיר 1,200 ש״ח לפי Quorvel 2.5 Pro בשנת (2024)");
+        QTest::newRow("a Hebrew word in a Latin line")
+            << "100 700 Td " + Codes("Say " + Turned(hello) + " now.") + " Tj"
+            << "Say " + hello + " now.";
+        QTest::newRow("Arabic with a ligature's letters and Arabic-Indic digits")
+            << QByteArray("100 700 Td <E000> Tj ") + Codes(QStringLiteral(" ١٢ ")) + " Tj " +
+                   Codes(Turned(QStringLiteral("صفحة"))) + " Tj"
+            << QStringLiteral("صفحة ١٢ لا");
+        // A run draws a letter's marks before the letter (here the last one's before a blank).
+        QTest::newRow("Hebrew points in a Latin line")
+            << "100 700 Td " + Codes("with " + Turned(QStringLiteral("שָׁלוֹם לָךְ")) + " inside") +
+                   " Tj"
+            << QStringLiteral("with שָׁלוֹם לָךְ inside");
+        // Each glyph placed by itself, the marks a little apart from the letters before them.
+        QByteArray placed;
+        const double at[] = {100, 113, 110, 121, 120, 133, 130};
+        const QString letters = Turned(QStringLiteral("شُكْرًا"));
+        for (qsizetype k = 0; k < letters.size(); ++k)
+            placed += "1 0 0 1 " + QByteArray::number(at[k]) + " 700 Tm " +
+                      Codes(QString(letters[k])) + " Tj ";
+        QTest::newRow("Arabic vowel signs placed by themselves")
+            << placed << QStringLiteral("شُكْرًا");
+    }
+    void rightToLeft()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, text);
+        const QByteArray page =
+            OnePage(Stream("", "BT /F1 10 Tf " + content + " ET"), UnicodeFont, UnicodeFontObjects);
+        QCOMPARE(importer::ConvertPDF(page), "<p>" + text + "</p>\r\n");
+    }
+
     // Files of real producers: the text as an independent reader shows it, its lines kept.
     void producers_data()
     {
@@ -504,6 +687,31 @@ private Q_SLOTS:
                       "Next meeting: 14 May – in room 2."});
         QTest::newRow("word processor, characters without a font")
             << "fallback-writer.pdf" << Paras({"Offices: 東京 (Tokyo), 서울 (Seoul) and かな."});
+        // The word processor's own bullet, and bullets of the symbol font and Wingdings (as
+        // documents from other word processors carry them) drawn in its own font of symbols.
+        QTest::newRow("word processor, list bullets")
+            << "bullets-writer.pdf"
+            << Paras({"Packing list:<br>• Tent and pegs<br>• Stove<br>From the old template:<br>"
+                      "• Maps<br>• Torch<br>• Rope<br>• Water checked<br>End of list."});
+        // The source's paragraphs, one a line: Hebrew, Arabic (with the ligature of lam and
+        // alef and Arabic-Indic digits), Hebrew with numbers and a Latin name, and Hebrew and
+        // Arabic words with their points and vowel signs in a Latin line.
+        QTest::newRow("word processor, right-to-left text")
+            << "righttoleft-writer.pdf"
+            << Paras({"Right-to-left text:<br>שלום עולם, זהו קובץ בעברית.<br>مرحبا بالعالم، لا "
+                      "هذا ملف عربي من ١٢ صفحة.<br>המחיר הוא 120 שקלים (כולל מע״מ) לפי Quorvel "
+                      "Pro 2.5 בשנת 2024.<br>Back to English with שָׁלוֹם and شُكْرًا inside, 12 "
+                      "items."});
+        QTest::newRow("word processor, text in the symbol font")
+            << "symbol-writer.pdf"
+            << Paras({"The angle α is at most 30° and β at least π/2.<br>Every x ∈ A holds ≥ 0 "
+                      "(Ω ohm)."});
+        QTest::newRow("report generator, pages in ASCII85 over the Flate filter")
+            << "report-reportlab.pdf"
+            << Paras({"Quarterly figures",
+                      "Sales in Zürich rose by 12 % to €1,250,000.<br>The café on the first floor "
+                      "opens at 8 – staff first.",
+                      "Second page: costs and notes."});
         QTest::newRow("manual page as images") << "tally-image.pdf" << Notice;
         QTest::newRow("page header of a text file")
             << "news-enscript.pdf"

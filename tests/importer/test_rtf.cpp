@@ -144,6 +144,19 @@ private Q_SLOTS:
                           "{\\listtext\\pard\\plain\\f3 \\'b7\\tab}a\\'e9\\par"
                           "{\\f3 a\\'ae\\u206\\'ce \\u-3913 ?\\u61623 ?}\\f4 ab\\'b7\\f0 a\\u206?}")
             << Paras({"•\taé", "α→∈ ••ab·aÎ"});
+        // Wingdings: its bullets and signs, as bytes or as the private characters above
+        // F000. Those characters in another font of symbols, and in a list's label whatever
+        // its font (as a word processor writes its default bullet), are bullets; in a font of
+        // text they stay.
+        QTest::newRow("Wingdings and other fonts of symbols")
+            << QByteArray("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fcharset0 Times;}"
+                          "{\\f1\\fcharset2 Wingdings;}{\\f2\\fcharset2 Marlett;}"
+                          "{\\f3\\fcharset0 OpenSymbol;}}"
+                          "{\\listtext\\pard\\plain\\f1 \\'a7\\tab}a\\par"
+                          "{\\listtext\\pard\\plain \\u61589\\'3f\\tab}b\\par"
+                          "{\\f1 \\'d8\\u-3844 ?\\'95J}\\par"
+                          "{\\f2 \\u61623 ?}{\\f3 \\u61607 ?}\\f0 \\u61623 ?}")
+            << Paras({"▪\ta", "•\tb", "➢✓•☺", "••\uF0B7"});
         QTest::newRow("Macintosh and PC code pages")
             << QByteArray("{\\rtf1\\mac caf\\'8e}{\\rtf1\\pc \\'82t\\'82}{\\rtf1\\pca \\'d5}")
             << Paras({"caféétéı"});
@@ -404,7 +417,8 @@ private Q_SLOTS:
     // a Fontwork shape) and by a document converter (from pandoc-footnotes.md; its tables from
     // pandoc-table.md, "pandoc -s pandoc-table.md -o pandoc-table.rtf"); text in the
     // symbol font saved by the word processor ("libreoffice --headless --convert-to rtf
-    // writer-symbol.fodt").
+    // writer-symbol.fodt"); list bullets saved by it (writer-bullets.rtf, written by
+    // pdf/make-producer-pdfs.sh from pdf/sources/bullets.fodt), whose labels name no font.
     void producedFootnotes_data()
     {
         QTest::addColumn<QString>("file");
@@ -418,6 +432,10 @@ private Q_SLOTS:
             << "rtf/writer-symbol.rtf"
             << Paras({"The angle α is at most 30° and β at least π/2.",
                       "Every x ∈ A holds ≥ 0 (Ω ohm)."});
+        QTest::newRow("word processor, list bullets")
+            << "rtf/writer-bullets.rtf"
+            << Paras({"Packing list:", "•\tTent and pegs", "•\tStove", "From the old template:",
+                      "•\tMaps", "•\tTorch", "•\tRope", "•\tWater checked", "End of list."});
         QTest::newRow("word processor")
             << "rtf/writer-footnotes.rtf"
             << Paras({"This sentence has a footnote1 then goes on.", "1\tFirst footnote.",

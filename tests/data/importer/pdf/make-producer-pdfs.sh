@@ -2,8 +2,10 @@
 # Writes the sample PDFs of real producers in this folder from the files in sources/: a word
 # processor's export of a short document, a manual page typeset to PostScript and converted
 # (compressed, and with its pages left uncompressed), a text file's page with its header, and
-# the samples of signs, accents, fonts without widths, fallback glyphs and page images below.
-# Needs: apt-get install libreoffice-writer-nogui ghostscript groff enscript
+# the samples of signs, accents, fonts without widths, fallback glyphs, page images, list
+# bullets (also as RTF), right-to-left text, text in the symbol font and a report generator's
+# report below.
+# Needs: apt-get install libreoffice-writer-nogui ghostscript groff enscript python3-reportlab
 set -euo pipefail
 cd "$(dirname "$0")"
 work="$(mktemp -d)"
@@ -38,3 +40,22 @@ gs -q -dNOPAUSE -dBATCH -sDEVICE=pdfwrite -sOutputFile=tally-rewritten.pdf "$wor
 cp "$work/fallback.pdf" fallback-writer.pdf
 # The manual page's pages as images only (no text to read).
 gs -q -dNOPAUSE -dBATCH -sDEVICE=pdfimage8 -r30 -sOutputFile=tally-image.pdf tally-ps2pdf.pdf
+# List bullets: the word processor's own, and the private characters of the symbol font and of
+# Wingdings (which no font of the machine has) that documents from other word processors carry;
+# as PDF, and as RTF beside the other RTF samples.
+(cd "$work" && HOME="$work" libreoffice --headless --convert-to pdf bullets.fodt >/dev/null)
+cp "$work/bullets.pdf" bullets-writer.pdf
+(cd "$work" && HOME="$work" libreoffice --headless --convert-to rtf bullets.fodt >/dev/null)
+cp "$work/bullets.rtf" ../rtf/writer-bullets.rtf
+# Right-to-left text: a Hebrew line, an Arabic line, a Hebrew line with numbers and a Latin name,
+# and Hebrew and Arabic words with their points and vowel signs in a Latin line.
+(cd "$work" && HOME="$work" libreoffice --headless --convert-to pdf righttoleft.fodt >/dev/null)
+cp "$work/righttoleft.pdf" righttoleft-writer.pdf
+# Text in the symbol font (which the machine lacks): the word processor draws it in its own font
+# of symbols, whose map gives the symbol font's codes.
+cp ../rtf/writer-symbol.fodt "$work"
+(cd "$work" && HOME="$work" libreoffice --headless --convert-to pdf writer-symbol.fodt >/dev/null)
+cp "$work/writer-symbol.pdf" symbol-writer.pdf
+# A report generator's report: the content of its pages in ASCII85 over the Flate filter (the
+# generator is the system's Python package).
+/usr/bin/python3 sources/report.py report-reportlab.pdf
