@@ -224,17 +224,19 @@ function _insertLinkAcross(range, url, text) {
   }
   // The browser's typing keeps the look of what the selection took (a cell's font and size, in
   // the block after its table) in inline style, or wraps the text in the look of a heading the
-  // selection began in, and may leave that heading empty: the link takes the look of where it
-  // stands, and no emptied block stays.
+  // selection began in, and may leave that heading empty, or a table it covered with emptied
+  // cells: the link takes the look of where it stands, and no emptied block or table stays.
   const look = _lookBeforeTyping(_inEditor(range) ? range.cloneRange() : null, text);
   document.execCommand('insertText', false, text);
   // Undone and redone together with the typing it completes.
   const linked = () => {
+    const hollow = _hollowTableParts(look);
     _dropTypingWrappers(look, _typingWrappers(look));
     _linkTypedText(url, text);
     _wrapLooseLink();
     _dropPastedLook(look, _restyledSince(look));
     _dropEmptiedBlocks(_emptiedBlocks(look));
+    _dropHollowTableParts(hollow);
     return _settleMarkIdentity(names);
   };
   const hooks = { chain: true, chainHtml: getCleanHTML(), tags: true };

@@ -442,9 +442,9 @@ function _settleMarkIdentity(names, fixes = _markIdentityFixes(names)) {
 // item that is all one bold run wraps the new list in the run). first, when given, completes the
 // edit before that, in the same step. An empty style attribute (the browser's bold, or a colour,
 // taken off a span again leaves one) goes. With look (see _noteLookForEdit), the look the edit
-// wrote as inline style goes too, and so do the look its typing wrapped the typed text in and
-// the blocks it emptied (see _typingWrappers, _emptiedBlocks). A link the edit put inside a link
-// stands beside it instead.
+// wrote as inline style goes too, and so do the look its typing wrapped the typed text in, the
+// blocks it emptied and what it left of the tables it covered (see _typingWrappers,
+// _emptiedBlocks, _hollowTableParts). A link the edit put inside a link stands beside it instead.
 function _settleAfterEdit(names, holders = null, first = null, look = null) {
   const dropped = _droppedIntoCell();
   const fixes = _markIdentityFixes(names);
@@ -455,10 +455,11 @@ function _settleAfterEdit(names, holders = null, first = null, look = null) {
   const restyled = look ? _restyledSince(look) : [];
   const wrappers = _typingWrappers(look);
   const emptied = _emptiedBlocks(look);
+  const hollow = _hollowTableParts(look);
   const nested = editor.querySelector('a a') !== null;
   if (fixes.length === 0 && loose.length === 0 && !lift && !first && bare.length === 0 &&
       dropped.length === 0 && restyled.length === 0 && wrappers.length === 0 &&
-      emptied.length === 0 && !nested) {
+      emptied.length === 0 && hollow.length === 0 && !nested) {
     return;
   }
   const hooks = { chain: true, chainHtml: getCleanHTML(), tags: true };
@@ -474,6 +475,7 @@ function _settleAfterEdit(names, holders = null, first = null, look = null) {
     if (restyled.length > 0) _dropPastedLook(look, restyled);
     _dropTypingWrappers(look, wrappers);
     _dropEmptiedBlocks(emptied);
+    _dropHollowTableParts(hollow);
     if (nested) _splitNestedLinks();
     return (now.length > 0 && _settleMarkIdentity(names, now)) || restored;
   };
@@ -1510,7 +1512,28 @@ function _lookBeforeTyping(range = null, text = '') {
   }
   look.blocks = Array.from(editor.querySelectorAll(_EMPTIED_BLOCKS)).filter(
     (el) => range.intersectsNode(el) && !_emptyBlock(el));
+  look.tableParts = Array.from(editor.querySelectorAll(_TABLE_PARTS)).filter(
+    (el) => range.intersectsNode(el) && el.querySelector(el.tagName === 'TR' ? 'td, th' : 'tr'));
+  look.wholeTables = new Set(look.tableParts.filter(
+    (el) => el.tagName === 'TABLE' && !_hollowTable(el) && _coversContent(range, el)));
   return look;
+}
+
+// Whether the range holds everything the element shows: each of its texts but the white space
+// around it, and each image or other element of its own that stands for content.
+function _coversContent(range, el) {
+  const within = (node, offset) => range.comparePoint(node, offset) === 0;
+  const walker = document.createTreeWalker(el, NodeFilter.SHOW_TEXT);
+  for (let t = walker.nextNode(); t; t = walker.nextNode()) {
+    const start = t.data.search(/\S/);
+    if (start < 0) continue;
+    if (!within(t, start) || !within(t, t.data.trimEnd().length)) return false;
+  }
+  for (const v of el.querySelectorAll(_SHOWN_VOIDS)) {
+    const at = Array.prototype.indexOf.call(v.parentNode.childNodes, v);
+    if (!within(v.parentNode, at) || !within(v.parentNode, at + 1)) return false;
+  }
+  return true;
 }
 
 // Whether an edit that wrote the declaration onto the element (one it restyled or made) keeps
@@ -1665,6 +1688,54 @@ function _dropEmptiedBlocks(blocks) {
     } else if (parent === editor || !_isBlock(parent)) {
       el.replaceChildren(document.createElement('br'));
     } else {
+      parent.replaceChildren(document.createElement('br'));
+    }
+  }
+}
+
+// What an edit over a range leaves of the tables it reached into: the browser's typing over a
+// selection that covers a table whole empties its cells but keeps the table, and one over a whole
+// header row takes the row but leaves its section, without a row. A table the selection covered
+// whole and whose cells the edit emptied goes, as a deletion of the same selection takes it;
+// a row left without a cell, a section left without a row and a table left without either go
+// too. The part that holds the caret stays (the typed text went into it).
+const _TABLE_PARTS = 'table, thead, tbody, tfoot, tr';
+const _SHOWN_VOIDS = 'img, hr, input, embed, video, audio, iframe, object, canvas, svg';
+
+function _hollowTable(table) {
+  return /^[ \t\n\r]*$/.test(table.textContent) && !table.querySelector(_SHOWN_VOIDS);
+}
+
+// The parts of tables the edit left hollow (see _lookBeforeTyping), innermost first; a section
+// or a table counts as hollow too when the parts that go are all it holds.
+function _hollowTableParts(look) {
+  if (!look || !look.tableParts) return [];
+  const sel = window.getSelection();
+  const caret = sel.rangeCount > 0 ? sel.focusNode : null;
+  const going = new Set();
+  const hollow = (el) => {
+    if (el.tagName === 'TR') return !el.querySelector('td, th');
+    const rows = Array.from(el.querySelectorAll('tr')).filter((tr) => !going.has(tr));
+    if (el.tagName !== 'TABLE') return rows.length === 0;
+    return rows.length === 0 || (look.wholeTables.has(el) && _hollowTable(el));
+  };
+  for (const el of look.tableParts.slice().reverse()) {
+    if (el.isConnected && editor.contains(el) && !(caret && el.contains(caret)) && hollow(el)) {
+      going.add(el);
+    }
+  }
+  return Array.from(going);
+}
+
+// Takes the hollow parts away (see _hollowTableParts); a block the table was all of keeps a line
+// break, so that it keeps its empty line.
+function _dropHollowTableParts(parts) {
+  for (const el of parts) {
+    if (!el.isConnected) continue;
+    const parent = el.parentNode;
+    el.remove();
+    if (el.tagName !== 'TABLE' || parent === editor || !_isBlock(parent)) continue;
+    if (/^[ \t\n\r]*$/.test(parent.textContent) && !parent.firstElementChild) {
       parent.replaceChildren(document.createElement('br'));
     }
   }

@@ -502,13 +502,21 @@ private Q_SLOTS:
             << "<p><b>" + link +
                    "</b></p><table><thead><tr><th>&nbsp;four</th><th>b</th></tr>"
                    "</thead></table>";
-        // Nor the look of a heading the selection began in; nor does the heading it empties stay.
+        // Nor the look of a heading the selection began in; nor does the heading it empties
+        // stay, nor a table it covers whole.
         QTest::newRow("a heading to the end of a list holding a table")
             << "<h1>Title</h1><ul><li>item<table><tbody><tr><td>cell</td></tr></tbody></table>"
                "</li></ul>"
             << "Title"
             << "$"
-            << "<ul><li>" + link + "<table><tbody><tr><td><br></td></tr></tbody></table></li></ul>";
+            << "<ul><li>" + link + "</li></ul>";
+        QTest::newRow("a heading in a list item over a whole header cell")
+            << "<ul><li><h3>head</h3><table><thead><tr><th>Ab</th></tr></thead><tbody><tr><td>c"
+               "</td></tr></tbody></table></li></ul>"
+            << "head"
+            << "Ab"
+            << "<ul><li><h3>" + link +
+                   "</h3><table><tbody><tr><td>c</td></tr></tbody></table></li></ul>";
         QTest::newRow("a heading in a list item into a header cell")
             << "<h1>Title</h1><ul><li><h3>head</h3><table><thead><tr><th>Ab</th></tr></thead>"
                "<tbody><tr><td>c</td></tr></tbody></table></li></ul>"

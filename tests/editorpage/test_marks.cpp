@@ -995,14 +995,22 @@ private Q_SLOTS:
             << "abZcd e";
         // Typing over a selection from a heading into a table the browser does not join: the
         // typed text stands where the browser puts it, without the heading's bold or font, and
-        // the heading it emptied goes.
+        // the heading it emptied goes. A table the selection covered whole goes, as the deletion
+        // of the same selection takes it.
         QTest::newRow("all of a heading and a list holding a table, typed over")
             << "<h1>Title</h1><ul><li>item<table><tbody><tr><td>cell</td></tr></tbody></table>"
                "</li></ul>"
             << "*"
             << "X"
-            << "<ul><li>X<table><tbody><tr><td><br></td></tr></tbody></table></li></ul>"
-            << "XZ\n\n";
+            << "<ul><li>X</li></ul>"
+            << "XZ";
+        QTest::newRow("all of a heading and a list holding a table, deleted")
+            << "<h1>Title</h1><ul><li>item<table><tbody><tr><td>cell</td></tr></tbody></table>"
+               "</li></ul>"
+            << "*"
+            << "Delete"
+            << "<ul><li><br></li></ul>"
+            << "Z";
         QTest::newRow("heading in a list item into a header cell, typed over")
             << "<ul><li><h3>head</h3><table><thead><tr><th>Ab</th></tr></thead><tbody><tr><td>c"
                "</td></tr></tbody></table></li></ul>"
@@ -1011,6 +1019,14 @@ private Q_SLOTS:
             << "<ul><li>X<table><thead><tr><th>b</th></tr></thead><tbody><tr><td>c</td></tr>"
                "</tbody></table></li></ul>"
             << "XZ\nb\nc";
+        // A table section the selection took every row of goes; the rest of the table stays.
+        QTest::newRow("heading in a list item over a whole header cell, typed over")
+            << "<ul><li><h3>head</h3><table><thead><tr><th>Ab</th></tr></thead><tbody><tr><td>c"
+               "</td></tr></tbody></table></li></ul>"
+            << "head|Ab"
+            << "X"
+            << "<ul><li><h3>X</h3><table><tbody><tr><td>c</td></tr></tbody></table></li></ul>"
+            << "XZ\nc";
         // Text moved into a header cell keeps only the highlight it had itself, also where the
         // body holds that highlight elsewhere.
         QTest::newRow("a paragraph with a white highlight into a header cell, typed over")
