@@ -470,8 +470,10 @@ function _settleAfterEdit(names, holders = null, first = null, look = null) {
     const now = restored ? _markIdentityFixes(names) : fixes;
     if (lift) _liftPastedBlocks(holders);
     _wrapLooseLines(lift ? _looseRootLines() : loose);
-    // After the lines are wrapped: a span the look leaves bare goes, its content stays.
-    if (restyled.length > 0) _dropPastedLook(look, restyled);
+    // After the lines are wrapped: a span the look leaves bare goes, its content stays. Marks
+    // brought back take their text out of the elements the edit styled, into copies of them.
+    const styled = restored && look ? _restyledSince(look) : restyled;
+    if (styled.length > 0) _dropPastedLook(look, styled);
     _dropTypingWrappers(look, wrappers);
     _dropEmptiedBlocks(emptied);
     if (nested) _splitNestedLinks();
@@ -1148,10 +1150,12 @@ function _joinBlocks(range, input, text) {
 
 // Text typed over (or a deletion of) a selection from a table cell to a block after the table is
 // the browser's to do: it empties what the selection took of the table and moves the rest of the
-// block's line into the cell, and a mark at the start of the moved text loses its span. So the
-// page notes the marks of that line before, each by the text of it that stays and how far it
-// stands from the line's end; in the step that settles the edit, the text of any whose span went
-// gets the span back (see _settleAfterEdit).
+// block's line into the cell, and a mark at the start of the moved text loses its span; of a mark
+// within another it may keep the outer span and drop the inner one, and a size the user gave the
+// text may go with it. So the page notes the marks of that line before, and the spans of a style
+// the user gave its text, each by the text of it that stays and how far it stands from the line's
+// end; in the step that settles the edit, the text of any whose span went gets the span back, and
+// text that lost its style gets a span of it again (see _settleAfterEdit).
 let marksIntoCell = null;
 
 function _noteMarksIntoCell(e) {
@@ -1176,18 +1180,23 @@ function _noteMarksIntoCell(e) {
     }
   }
   const notes = [];
-  for (const el of second.querySelectorAll(_MARK_SELECTOR)) {
-    // A mark within another comes back with the outer one.
-    const outer = el.parentElement.closest(_MARK_SELECTOR);
-    if (outer && second.contains(outer)) continue;
+  for (const el of second.querySelectorAll(_MARK_SELECTOR + ', ' + _LOOK_SPANS)) {
+    const look = !el.matches(_MARK_SELECTOR);
+    if (look && _lookOf(el) === null) continue;
     const kept = document.createRange();
     kept.selectNodeContents(el);
     if (kept.compareBoundaryPoints(Range.END_TO_END, range) <= 0) continue;
     if (_holdsLastBreakOnly(el, lineBreak)) {
-      notes.push({ el, text: '', distance: 0, lastBreak: el.cloneNode(true) });
+      // A mark within another comes back with the outer one's copy.
+      const outer = el.parentElement.closest(_MARK_SELECTOR);
+      if (!look && !(outer && second.contains(outer))) {
+        notes.push({ el, text: '', distance: 0, lastBreak: el.cloneNode(true) });
+      }
       continue;
     }
     if (kept.compareBoundaryPoints(Range.END_TO_END, lineEnd) > 0) {
+      // A style that goes on past the line stays the browser's.
+      if (look) continue;
       // A tag that goes on past the line keeps its span there; its text in the line, which
       // leaves the span, becomes a further passage of it.
       if (el.hasAttribute('data-hash')) {
@@ -1208,9 +1217,37 @@ function _noteMarksIntoCell(e) {
     const rest = document.createRange();
     rest.setStartAfter(el);
     rest.setEnd(lineEnd.endContainer, lineEnd.endOffset);
-    notes.push({ el, text, distance: rest.toString().length });
+    notes.push({ el, text, distance: rest.toString().length, look: look ? _lookOf(el) : null });
   }
   if (notes.length > 0) marksIntoCell = notes;
+}
+
+// The spans that give their text a style of the user's (a size chosen in the size box, a colour).
+const _LOOK_SPANS = 'span[style]';
+
+// The declarations of the span's own style, or null when it has none or is more than a span of
+// style (a mark, a span with other attributes).
+function _lookOf(el) {
+  if (el.tagName !== 'SPAN' || el.attributes.length !== 1) return null;
+  const decls = _declarations(el.style);
+  return decls.length > 0 ? decls : null;
+}
+
+// Whether the text from the offset in the block on stands in spans that hold each of the
+// declarations (true when the block holds no text there).
+function _textHasLook(block, start, decls) {
+  const at = start >= 0 ? _textPlace(block, start, false) : null;
+  if (!at) return true;
+  const held = new Set();
+  for (let n = at.node.parentElement; n && n !== block && block.contains(n); n = n.parentElement) {
+    if (n.hasAttribute('style')) for (const decl of _declarations(n.style)) held.add(decl);
+  }
+  return decls.every((decl) => held.has(decl));
+}
+
+// Where the noted text starts in the block (the one the caret ends in after the edit).
+function _cellNoteStart(block, note) {
+  return block.textContent.length - note.distance - note.text.length;
 }
 
 // Whether the mark holds nothing but the line break that ends the moved line (what a line break
@@ -1221,11 +1258,17 @@ function _holdsLastBreakOnly(el, lineBreak) {
   return el.querySelectorAll('br').length === 1 && !el.querySelector(_SHOWN_ELEMENTS);
 }
 
-// The noted marks whose span the edit took away.
+// The noted marks whose span the edit took away, and the noted styles the text lost.
 function _droppedIntoCell() {
   const notes = marksIntoCell;
   marksIntoCell = null;
-  return notes ? notes.filter((n) => !n.el.isConnected || !editor.contains(n.el)) : [];
+  if (!notes) return [];
+  const caret = _rangeCopy();
+  const block = caret ? _blockOf(caret.endContainer) : null;
+  return notes.filter((n) => {
+    if (!n.look) return !n.el.isConnected || !editor.contains(n.el);
+    return !!block && !_textHasLook(block, _cellNoteStart(block, n), n.look);
+  });
 }
 
 // A mark that held only the line break ending its block ends the cell again: around the line
@@ -1253,7 +1296,8 @@ function _textInTag(block, start, hash) {
 }
 
 // Gives each dropped mark's text, where it ends the caret's cell as far from its end as the mark
-// stood from the end of its line, a copy of the mark's span again; true when any came back.
+// stood from the end of its line, a copy of the mark's span again (and text that lost a noted
+// style a span of it, a mark within it inside); true when any came back.
 function _restoreMarksIntoCell(dropped) {
   if (dropped.length === 0) return false;
   const caret = _rangeCopy();
@@ -1266,11 +1310,20 @@ function _restoreMarksIntoCell(dropped) {
       restored = true;
       continue;
     }
-    const total = block.textContent.length;
-    const start = total - note.distance - note.text.length;
+    const start = _cellNoteStart(block, note);
     if (note.passage && _textInTag(block, start, note.el.getAttribute('data-hash'))) continue;
+    if (note.look && _textHasLook(block, start, note.look)) continue;
     const copy = _rewrapMarkText(block, start, note);
     if (!copy) continue;
+    if (note.look) {
+      // A piece of the same style the browser left around part of the text goes inside it.
+      for (const inner of Array.from(copy.querySelectorAll(_LOOK_SPANS))) {
+        if (inner.getAttribute('style') === copy.getAttribute('style') &&
+            inner.attributes.length === 1) {
+          _unwrap(inner);
+        }
+      }
+    }
     // An element the text was taken out of stays behind empty.
     for (const n of [copy.previousSibling, copy.nextSibling]) {
       if (n && n.nodeType === Node.ELEMENT_NODE && !_VOID_TAGS.has(n.tagName) &&
