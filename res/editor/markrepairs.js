@@ -1008,12 +1008,13 @@ function _textPlace(block, count, isEnd) {
   return count === 0 && last ? { node: last, offset: last.data.length } : null;
 }
 
-// Wraps the text of the block from character start on in a copy of the mark's element, where
-// that text is still the mark's; the copy, or null when the text there is no longer the mark's.
-function _rewrapMarkText(block, start, note) {
+// Wraps the text of the block from character start on (text, the mark's noted text unless given)
+// in a copy of the mark's element, where that text is still the mark's; the copy, or null when
+// the text there is no longer the mark's.
+function _rewrapMarkText(block, start, note, text = note.text) {
   if (start < 0) return null;
   const from = _textPlace(block, start, false);
-  const to = _textPlace(block, start + note.text.length, true);
+  const to = _textPlace(block, start + text.length, true);
   if (!from || !to) return null;
   const range = document.createRange();
   try {
@@ -1022,7 +1023,7 @@ function _rewrapMarkText(block, start, note) {
   } catch (err) {
     return null;
   }
-  if (range.toString() !== note.text) return null;
+  if (range.toString() !== text) return null;
   const copy = note.el.cloneNode(false);
   const moved = range.extractContents();
   range.insertNode(copy);
@@ -1179,6 +1180,11 @@ function _noteMarksIntoCell(e) {
       break;
     }
   }
+  // White space that ends the line shows nowhere; the browser may leave it out of the moved text.
+  const moved = document.createRange();
+  moved.setStart(range.endContainer, range.endOffset);
+  moved.setEnd(lineEnd.endContainer, lineEnd.endOffset);
+  const trail = /[ \t\n\r]*$/.exec(moved.toString())[0].length;
   const notes = [];
   for (const el of second.querySelectorAll(_MARK_SELECTOR + ', ' + _LOOK_SPANS)) {
     const look = !el.matches(_MARK_SELECTOR);
@@ -1205,7 +1211,9 @@ function _noteMarksIntoCell(e) {
           kept.setStart(range.endContainer, range.endOffset);
         }
         const text = kept.toString();
-        if (text !== '') notes.push({ el: _splitPiece(el), text, distance: 0, passage: true });
+        if (text !== '') {
+          notes.push({ el: _splitPiece(el), text, distance: 0, trail, passage: true });
+        }
       }
       continue;
     }
@@ -1217,7 +1225,9 @@ function _noteMarksIntoCell(e) {
     const rest = document.createRange();
     rest.setStartAfter(el);
     rest.setEnd(lineEnd.endContainer, lineEnd.endOffset);
-    notes.push({ el, text, distance: rest.toString().length, look: look ? _lookOf(el) : null });
+    notes.push({
+      el, text, distance: rest.toString().length, trail, look: look ? _lookOf(el) : null,
+    });
   }
   if (notes.length > 0) marksIntoCell = notes;
 }
@@ -1245,9 +1255,17 @@ function _textHasLook(block, start, decls) {
   return decls.every((decl) => held.has(decl));
 }
 
-// Where the noted text starts in the block (the one the caret ends in after the edit).
-function _cellNoteStart(block, note) {
-  return block.textContent.length - note.distance - note.text.length;
+// Where the noted text starts in the block (the one the caret ends in after the edit), and what
+// of it the block holds: without the white space that ended the line when the block no longer
+// ends with it.
+function _cellNotePlace(block, note) {
+  let { text, distance } = note;
+  const all = block.textContent;
+  if (note.trail > 0 && !/[ \t\n\r]$/.test(all)) {
+    text = text.slice(0, Math.max(0, text.length - Math.max(0, note.trail - distance)));
+    distance = Math.max(0, distance - note.trail);
+  }
+  return { start: text === '' ? -1 : all.length - distance - text.length, text };
 }
 
 // Whether the mark holds nothing but the line break that ends the moved line (what a line break
@@ -1267,7 +1285,7 @@ function _droppedIntoCell() {
   const block = caret ? _blockOf(caret.endContainer) : null;
   return notes.filter((n) => {
     if (!n.look) return !n.el.isConnected || !editor.contains(n.el);
-    return !!block && !_textHasLook(block, _cellNoteStart(block, n), n.look);
+    return !!block && !_textHasLook(block, _cellNotePlace(block, n).start, n.look);
   });
 }
 
@@ -1310,10 +1328,11 @@ function _restoreMarksIntoCell(dropped) {
       restored = true;
       continue;
     }
-    const start = _cellNoteStart(block, note);
+    const { start, text } = _cellNotePlace(block, note);
+    if (start < 0) continue;
     if (note.passage && _textInTag(block, start, note.el.getAttribute('data-hash'))) continue;
     if (note.look && _textHasLook(block, start, note.look)) continue;
-    const copy = _rewrapMarkText(block, start, note);
+    const copy = _rewrapMarkText(block, start, note, text);
     if (!copy) continue;
     if (note.look) {
       // A piece of the same style the browser left around part of the text goes inside it.

@@ -1148,6 +1148,7 @@ private Q_SLOTS:
     // text a mark within a mark or a size: the browser keeps the outer span and drops the inner
     // one, or drops the size of the text, and writes the heading's size onto the moved text.
     // Each mark keeps its span and the text its size; no size of the heading is written.
+    // The white space that ends the line shows nowhere, and the browser drops it.
     void editOutOfATableCellKeepsMarksInMarks_data()
     {
         QTest::addColumn<QString>("outer"); // %1: what it holds
@@ -1160,6 +1161,9 @@ private Q_SLOTS:
         QTest::newRow("tag, heading") << tag << "h3" << QString() << "Backspace";
         QTest::newRow("tag, heading, typed over") << tag << "h3" << QString() << "n";
         QTest::newRow("tag, paragraph") << tag << "p" << QString() << "Delete";
+        QTest::newRow("tag, heading, white space after it") << tag << "h3"
+                                                            << "\n"
+                                                            << "Backspace";
         QTest::newRow("size, heading") << size << "h3" << QString() << "Backspace";
         QTest::newRow("size, heading, text after it") << size << "h3"
                                                       << " tail"
@@ -1181,7 +1185,8 @@ private Q_SLOTS:
         const QString body =
             table.arg(open + "x" + close) + "<" + block + ">" + line + "</" + block + ">";
         const QString typed = keys == QLatin1String("n") ? keys : QString();
-        const QString after = table.arg(open + "x" + typed + line + close);
+        const QString shown = QString(line).remove(QRegularExpression(QStringLiteral("\\s+$")));
+        const QString after = table.arg(open + "x" + typed + shown + close);
         EditOutOfACell(body, QStringLiteral("editor.querySelector('#ann_k1').firstChild, 0"), keys,
                        after);
     }
