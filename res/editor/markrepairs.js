@@ -1255,13 +1255,22 @@ function _textHasLook(block, start, decls) {
   return decls.every((decl) => held.has(decl));
 }
 
+// Whether the mark stands in the editor after all: an element of its id, or a span of its tag
+// around the text from the offset in the block on.
+function _markStands(block, start, el) {
+  if (el.id) return editor.querySelector('#' + CSS.escape(el.id)) !== null;
+  return el.hasAttribute('data-hash') && _textInTag(block, start, el.getAttribute('data-hash'));
+}
+
 // Where the noted text starts in the block (the one the caret ends in after the edit), and what
-// of it the block holds: without the white space that ended the line when the block no longer
-// ends with it.
+// of it the block holds: without the white space that ended the line when the text is not found
+// with it and the block no longer ends with it.
 function _cellNotePlace(block, note) {
   let { text, distance } = note;
   const all = block.textContent;
-  if (note.trail > 0 && !/[ \t\n\r]$/.test(all)) {
+  const at = all.length - distance - text.length;
+  const found = at >= 0 && all.slice(at, at + text.length) === text;
+  if (!found && note.trail > 0 && !/[ \t\n\r]$/.test(all)) {
     text = text.slice(0, Math.max(0, text.length - Math.max(0, note.trail - distance)));
     distance = Math.max(0, distance - note.trail);
   }
@@ -1332,6 +1341,8 @@ function _restoreMarksIntoCell(dropped) {
     if (start < 0) continue;
     if (note.passage && _textInTag(block, start, note.el.getAttribute('data-hash'))) continue;
     if (note.look && _textHasLook(block, start, note.look)) continue;
+    // The browser may have made the mark anew (a mark within another whose outer span went).
+    if (!note.look && !note.passage && _markStands(block, start, note.el)) continue;
     const copy = _rewrapMarkText(block, start, note, text);
     if (!copy) continue;
     if (note.look) {
