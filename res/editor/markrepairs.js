@@ -471,8 +471,10 @@ function _settleAfterEdit(names, holders = null, first = null, look = null) {
     const now = restored ? _markIdentityFixes(names) : fixes;
     if (lift) _liftPastedBlocks(holders);
     _wrapLooseLines(lift ? _looseRootLines() : loose);
-    // After the lines are wrapped: a span the look leaves bare goes, its content stays.
-    if (restyled.length > 0) _dropPastedLook(look, restyled);
+    // After the lines are wrapped: a span the look leaves bare goes, its content stays. Marks
+    // brought back take their text out of the elements the edit styled, into copies of them.
+    const styled = restored && look ? _restyledSince(look) : restyled;
+    if (styled.length > 0) _dropPastedLook(look, styled);
     _dropTypingWrappers(look, wrappers);
     _dropEmptiedBlocks(emptied);
     _dropHollowTableParts(hollow);
@@ -1008,12 +1010,13 @@ function _textPlace(block, count, isEnd) {
   return count === 0 && last ? { node: last, offset: last.data.length } : null;
 }
 
-// Wraps the text of the block from character start on in a copy of the mark's element, where
-// that text is still the mark's; the copy, or null when the text there is no longer the mark's.
-function _rewrapMarkText(block, start, note) {
+// Wraps the text of the block from character start on (text, the mark's noted text unless given)
+// in a copy of the mark's element, where that text is still the mark's; the copy, or null when
+// the text there is no longer the mark's.
+function _rewrapMarkText(block, start, note, text = note.text) {
   if (start < 0) return null;
   const from = _textPlace(block, start, false);
-  const to = _textPlace(block, start + note.text.length, true);
+  const to = _textPlace(block, start + text.length, true);
   if (!from || !to) return null;
   const range = document.createRange();
   try {
@@ -1022,7 +1025,7 @@ function _rewrapMarkText(block, start, note) {
   } catch (err) {
     return null;
   }
-  if (range.toString() !== note.text) return null;
+  if (range.toString() !== text) return null;
   const copy = note.el.cloneNode(false);
   const moved = range.extractContents();
   range.insertNode(copy);
@@ -1150,10 +1153,12 @@ function _joinBlocks(range, input, text) {
 
 // Text typed over (or a deletion of) a selection from a table cell to a block after the table is
 // the browser's to do: it empties what the selection took of the table and moves the rest of the
-// block's line into the cell, and a mark at the start of the moved text loses its span. So the
-// page notes the marks of that line before, each by the text of it that stays and how far it
-// stands from the line's end; in the step that settles the edit, the text of any whose span went
-// gets the span back (see _settleAfterEdit).
+// block's line into the cell, and a mark at the start of the moved text loses its span; of a mark
+// within another it may keep the outer span and drop the inner one, and a size the user gave the
+// text may go with it. So the page notes the marks of that line before, and the spans of a style
+// the user gave its text, each by the text of it that stays and how far it stands from the line's
+// end; in the step that settles the edit, the text of any whose span went gets the span back, and
+// text that lost its style gets a span of it again (see _settleAfterEdit).
 let marksIntoCell = null;
 
 function _noteMarksIntoCell(e) {
@@ -1177,19 +1182,29 @@ function _noteMarksIntoCell(e) {
       break;
     }
   }
+  // White space that ends the line shows nowhere; the browser may leave it out of the moved text.
+  const moved = document.createRange();
+  moved.setStart(range.endContainer, range.endOffset);
+  moved.setEnd(lineEnd.endContainer, lineEnd.endOffset);
+  const trail = /[ \t\n\r]*$/.exec(moved.toString())[0].length;
   const notes = [];
-  for (const el of second.querySelectorAll(_MARK_SELECTOR)) {
-    // A mark within another comes back with the outer one.
-    const outer = el.parentElement.closest(_MARK_SELECTOR);
-    if (outer && second.contains(outer)) continue;
+  for (const el of second.querySelectorAll(_MARK_SELECTOR + ', ' + _LOOK_SPANS)) {
+    const look = !el.matches(_MARK_SELECTOR);
+    if (look && _lookOf(el) === null) continue;
     const kept = document.createRange();
     kept.selectNodeContents(el);
     if (kept.compareBoundaryPoints(Range.END_TO_END, range) <= 0) continue;
     if (_holdsLastBreakOnly(el, lineBreak)) {
-      notes.push({ el, text: '', distance: 0, lastBreak: el.cloneNode(true) });
+      // A mark within another comes back with the outer one's copy.
+      const outer = el.parentElement.closest(_MARK_SELECTOR);
+      if (!look && !(outer && second.contains(outer))) {
+        notes.push({ el, text: '', distance: 0, lastBreak: el.cloneNode(true) });
+      }
       continue;
     }
     if (kept.compareBoundaryPoints(Range.END_TO_END, lineEnd) > 0) {
+      // A style that goes on past the line stays the browser's.
+      if (look) continue;
       // A tag that goes on past the line keeps its span there; its text in the line, which
       // leaves the span, becomes a further passage of it.
       if (el.hasAttribute('data-hash')) {
@@ -1198,7 +1213,9 @@ function _noteMarksIntoCell(e) {
           kept.setStart(range.endContainer, range.endOffset);
         }
         const text = kept.toString();
-        if (text !== '') notes.push({ el: _splitPiece(el), text, distance: 0, passage: true });
+        if (text !== '') {
+          notes.push({ el: _splitPiece(el), text, distance: 0, trail, passage: true });
+        }
       }
       continue;
     }
@@ -1210,9 +1227,56 @@ function _noteMarksIntoCell(e) {
     const rest = document.createRange();
     rest.setStartAfter(el);
     rest.setEnd(lineEnd.endContainer, lineEnd.endOffset);
-    notes.push({ el, text, distance: rest.toString().length });
+    notes.push({
+      el, text, distance: rest.toString().length, trail, look: look ? _lookOf(el) : null,
+    });
   }
   if (notes.length > 0) marksIntoCell = notes;
+}
+
+// The spans that give their text a style of the user's (a size chosen in the size box, a colour).
+const _LOOK_SPANS = 'span[style]';
+
+// The declarations of the span's own style, or null when it has none or is more than a span of
+// style (a mark, a span with other attributes).
+function _lookOf(el) {
+  if (el.tagName !== 'SPAN' || el.attributes.length !== 1) return null;
+  const decls = _declarations(el.style);
+  return decls.length > 0 ? decls : null;
+}
+
+// Whether the text from the offset in the block on stands in spans that hold each of the
+// declarations (true when the block holds no text there).
+function _textHasLook(block, start, decls) {
+  const at = start >= 0 ? _textPlace(block, start, false) : null;
+  if (!at) return true;
+  const held = new Set();
+  for (let n = at.node.parentElement; n && n !== block && block.contains(n); n = n.parentElement) {
+    if (n.hasAttribute('style')) for (const decl of _declarations(n.style)) held.add(decl);
+  }
+  return decls.every((decl) => held.has(decl));
+}
+
+// Whether the mark stands in the editor after all: an element of its id, or a span of its tag
+// around the text from the offset in the block on.
+function _markStands(block, start, el) {
+  if (el.id) return editor.querySelector('#' + CSS.escape(el.id)) !== null;
+  return el.hasAttribute('data-hash') && _textInTag(block, start, el.getAttribute('data-hash'));
+}
+
+// Where the noted text starts in the block (the one the caret ends in after the edit), and what
+// of it the block holds: without the white space that ended the line when the text is not found
+// with it and the block no longer ends with it.
+function _cellNotePlace(block, note) {
+  let { text, distance } = note;
+  const all = block.textContent;
+  const at = all.length - distance - text.length;
+  const found = at >= 0 && all.slice(at, at + text.length) === text;
+  if (!found && note.trail > 0 && !/[ \t\n\r]$/.test(all)) {
+    text = text.slice(0, Math.max(0, text.length - Math.max(0, note.trail - distance)));
+    distance = Math.max(0, distance - note.trail);
+  }
+  return { start: text === '' ? -1 : all.length - distance - text.length, text };
 }
 
 // Whether the mark holds nothing but the line break that ends the moved line (what a line break
@@ -1223,11 +1287,17 @@ function _holdsLastBreakOnly(el, lineBreak) {
   return el.querySelectorAll('br').length === 1 && !el.querySelector(_SHOWN_ELEMENTS);
 }
 
-// The noted marks whose span the edit took away.
+// The noted marks whose span the edit took away, and the noted styles the text lost.
 function _droppedIntoCell() {
   const notes = marksIntoCell;
   marksIntoCell = null;
-  return notes ? notes.filter((n) => !n.el.isConnected || !editor.contains(n.el)) : [];
+  if (!notes) return [];
+  const caret = _rangeCopy();
+  const block = caret ? _blockOf(caret.endContainer) : null;
+  return notes.filter((n) => {
+    if (!n.look) return !n.el.isConnected || !editor.contains(n.el);
+    return !!block && !_textHasLook(block, _cellNotePlace(block, n).start, n.look);
+  });
 }
 
 // A mark that held only the line break ending its block ends the cell again: around the line
@@ -1255,7 +1325,8 @@ function _textInTag(block, start, hash) {
 }
 
 // Gives each dropped mark's text, where it ends the caret's cell as far from its end as the mark
-// stood from the end of its line, a copy of the mark's span again; true when any came back.
+// stood from the end of its line, a copy of the mark's span again (and text that lost a noted
+// style a span of it, a mark within it inside); true when any came back.
 function _restoreMarksIntoCell(dropped) {
   if (dropped.length === 0) return false;
   const caret = _rangeCopy();
@@ -1268,11 +1339,23 @@ function _restoreMarksIntoCell(dropped) {
       restored = true;
       continue;
     }
-    const total = block.textContent.length;
-    const start = total - note.distance - note.text.length;
+    const { start, text } = _cellNotePlace(block, note);
+    if (start < 0) continue;
     if (note.passage && _textInTag(block, start, note.el.getAttribute('data-hash'))) continue;
-    const copy = _rewrapMarkText(block, start, note);
+    if (note.look && _textHasLook(block, start, note.look)) continue;
+    // The browser may have made the mark anew (a mark within another whose outer span went).
+    if (!note.look && !note.passage && _markStands(block, start, note.el)) continue;
+    const copy = _rewrapMarkText(block, start, note, text);
     if (!copy) continue;
+    if (note.look) {
+      // A piece of the same style the browser left around part of the text goes inside it.
+      for (const inner of Array.from(copy.querySelectorAll(_LOOK_SPANS))) {
+        if (inner.getAttribute('style') === copy.getAttribute('style') &&
+            inner.attributes.length === 1) {
+          _unwrap(inner);
+        }
+      }
+    }
     // An element the text was taken out of stays behind empty.
     for (const n of [copy.previousSibling, copy.nextSibling]) {
       if (n && n.nodeType === Node.ELEMENT_NODE && !_VOID_TAGS.has(n.tagName) &&

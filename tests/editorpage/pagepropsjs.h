@@ -355,11 +355,20 @@ inline const char* const PagePropsScript = R"JS(
     }
     // The engine's computed look of plain text in the editor (its font, its size in pixels, its
     // colour and the white behind it) never stands in the body as inline style: text takes the
-    // look of the block it stands in. The page's own sizes are in points.
+    // look of the block it stands in. The page's own sizes are in points; a size relative to the
+    // text around it (a heading's, copied with its text) is one only where the body held it
+    // before.
+    const ems = new Set();
+    for (const el of box.querySelectorAll('[style]')) {
+      if (/em$/.test(el.style.fontSize)) ems.add(el.style.fontSize);
+    }
+    if (!P.ems) P.ems = new Set(ems);
     for (const el of box.querySelectorAll('[style]')) {
       const s = el.style;
       const look = [];
-      if (/px$/.test(s.fontSize)) look.push('font-size: ' + s.fontSize);
+      if (/px$/.test(s.fontSize) || (/em$/.test(s.fontSize) && !P.ems.has(s.fontSize))) {
+        look.push('font-size: ' + s.fontSize);
+      }
       if (s.fontFamily) look.push('font-family: ' + s.fontFamily);
       if (s.color === 'rgb(26, 26, 26)') look.push('color: ' + s.color);
       if (s.backgroundColor === 'rgb(255, 255, 255)') look.push('background-color: ' + s.backgroundColor);
@@ -368,6 +377,7 @@ inline const char* const PagePropsScript = R"JS(
         v.push(['no computed look written into the body', look.join('; ') + ' on ' + excerpt(el)]);
       }
     }
+    for (const size of ems) P.ems.add(size);
     return JSON.stringify({ v, clean: P.norm(clean), annots: annots().map((el) => el.id).filter((id) => id) });
   };
 

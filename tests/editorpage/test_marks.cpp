@@ -116,8 +116,9 @@ private:
         F->FocusPage();
         QVERIFY(
             F->Js(QStringLiteral("(function () { editor.focus(); const r = "
-                                 "document.createRange(); r.setStart(editor.querySelector('th, td')"
-                                 ".firstChild, 1); r.setEnd(%1);"
+                                 "document.createRange(); let t = editor.querySelector('th, td');"
+                                 " while (t.firstChild) t = t.firstChild; r.setStart(t, 1);"
+                                 " r.setEnd(%1);"
                                  " getSelection().removeAllRanges(); getSelection().addRange(r);"
                                  " return !r.collapsed; })()")
                       .arg(AEnd))
@@ -1157,6 +1158,53 @@ private Q_SLOTS:
                                       " while (t.firstChild) t = t.firstChild; return t; })(), %1")
                            .arg(endAt),
                        keys, after);
+    }
+
+    // The same from a heading in the cell to a heading (or a paragraph) after the table, its
+    // text a mark within a mark or a size: the browser keeps the outer span and drops the inner
+    // one, or drops the size of the text, and writes the heading's size onto the moved text.
+    // Each mark keeps its span and the text its size; no size of the heading is written.
+    // The white space that ends the line shows nowhere, and the browser drops it.
+    void editOutOfATableCellKeepsMarksInMarks_data()
+    {
+        QTest::addColumn<QString>("outer"); // %1: what it holds
+        QTest::addColumn<QString>("block");
+        QTest::addColumn<QString>("tail"); // the line's text after the outer element
+        QTest::addColumn<QString>("keys");
+        const QString tag = QStringLiteral(
+            "<span data-hash=\"tg\" data-colour=\"red\" id=\"tg\" data-tag=\"T\">%1</span>");
+        const QString size = QStringLiteral("<span style=\"font-size: 9pt;\">%1</span>");
+        QTest::newRow("tag, heading") << tag << "h3" << QString() << "Backspace";
+        QTest::newRow("tag, heading, typed over") << tag << "h3" << QString() << "n";
+        QTest::newRow("tag, paragraph") << tag << "p" << QString() << "Delete";
+        QTest::newRow("tag, heading, white space after it") << tag << "h3"
+                                                            << "\n"
+                                                            << "Backspace";
+        QTest::newRow("size, heading") << size << "h3" << QString() << "Backspace";
+        QTest::newRow("size, heading, text after it") << size << "h3"
+                                                      << " tail"
+                                                      << "Backspace";
+        QTest::newRow("size, paragraph") << size << "p" << QString() << "Backspace";
+    }
+    void editOutOfATableCellKeepsMarksInMarks()
+    {
+        QFETCH(QString, outer);
+        QFETCH(QString, block);
+        QFETCH(QString, tail);
+        QFETCH(QString, keys);
+        const QString table = QStringLiteral("<table><tbody><tr><td>%1</td></tr></tbody></table>");
+        const QString open = block == QLatin1String("p") ? QString() : "<" + block + ">";
+        const QString close = block == QLatin1String("p") ? QString() : "</" + block + ">";
+        const QString line =
+            outer.arg(QStringLiteral("<span class=\"dm-annot\" id=\"ann_k1\">Next</span> steps")) +
+            tail;
+        const QString body =
+            table.arg(open + "x" + close) + "<" + block + ">" + line + "</" + block + ">";
+        const QString typed = keys == QLatin1String("n") ? keys : QString();
+        const QString shown = QString(line).remove(QRegularExpression(QStringLiteral("\\s+$")));
+        const QString after = table.arg(open + "x" + typed + shown + close);
+        EditOutOfACell(body, QStringLiteral("editor.querySelector('#ann_k1').firstChild, 0"), keys,
+                       after);
     }
 
     // A mark that holds only the line break ending the line that moves into the cell (what
