@@ -143,6 +143,10 @@ function _replaceLinkText(a, text) {
     a.textContent = text;
     return;
   }
+  // What shows nothing but a line break or an embedded thing (an image) stays.
+  const shows = (el) => el.textContent !== '' || el.matches('br, ' + _SHOWN_VOIDS) ||
+    !!el.querySelector('br, ' + _SHOWN_VOIDS);
+  const blankBefore = new Set(Array.from(a.querySelectorAll('*')).filter((el) => !shows(el)));
   const lead = old.length - old.trimStart().length;
   const shown = old.trim();
   let same = 0;
@@ -174,7 +178,7 @@ function _replaceLinkText(a, text) {
     // An element whose text was all replaced does not hold the new text: it goes before it.
     let emptied = null;
     for (let n = startNode.parentNode; n && n !== a; n = n.parentNode) {
-      if (n.textContent === '' && !n.querySelector('br, img')) emptied = n;
+      if (!shows(n)) emptied = n;
     }
     if (emptied) {
       emptied.before(document.createTextNode(by));
@@ -187,11 +191,9 @@ function _replaceLinkText(a, text) {
   replace(lead + same, lead + shown.length - tail, text.slice(same, text.length - tail));
   replace(0, lead, '');
   // Elements the change left without anything to show go (an annotation whose text was all
-  // replaced), innermost first.
-  for (const el of Array.from(a.querySelectorAll('*')).reverse()) {
-    if (el.textContent === '' && !el.querySelector('br, img') && !/^(BR|IMG)$/.test(el.tagName)) {
-      el.remove();
-    }
+  // replaced).
+  for (const el of a.querySelectorAll('*')) {
+    if (!blankBefore.has(el) && !shows(el)) el.remove();
   }
   for (const t of texts) {
     if (t.isConnected && t.length === 0) t.remove();
