@@ -128,6 +128,78 @@ function cancelLinkModal() {
   editor.focus();
 }
 
+// Gives the link the new text, changing its content only where the text changed: what the new
+// text has in common with the old at its start and at its end keeps its marks and formatting (an
+// annotation there stays), and the text between takes the place of the old text there, in the
+// element the old text before it stood in (as typing would), but never in one whose text it
+// replaced all of. White space around the old text, which the dialog does not show, goes. A link
+// with no text of its own (an image) is replaced.
+function _replaceLinkText(a, text) {
+  const texts = [];
+  const walker = document.createTreeWalker(a, NodeFilter.SHOW_TEXT);
+  for (let t = walker.nextNode(); t; t = walker.nextNode()) texts.push(t);
+  const old = a.textContent;
+  if (texts.length === 0 || old.trim() === '') {
+    a.textContent = text;
+    return;
+  }
+  // What shows nothing but a line break or an embedded thing (an image) stays.
+  const shows = (el) => el.textContent !== '' || el.matches('br, ' + _SHOWN_VOIDS) ||
+    !!el.querySelector('br, ' + _SHOWN_VOIDS);
+  const blankBefore = new Set(Array.from(a.querySelectorAll('*')).filter((el) => !shows(el)));
+  const lead = old.length - old.trimStart().length;
+  const shown = old.trim();
+  let same = 0;
+  while (same < shown.length && same < text.length && shown[same] === text[same]) same++;
+  let tail = 0;
+  while (tail < shown.length - same && tail < text.length - same &&
+    shown[shown.length - 1 - tail] === text[text.length - 1 - tail]) {
+    tail++;
+  }
+  // The text node and offset of a place in the link's text; a place between two nodes is the
+  // end of the first.
+  const at = (offset) => {
+    let seen = 0;
+    for (const t of texts) {
+      if (offset <= seen + t.length) return [t, offset - seen];
+      seen += t.length;
+    }
+    const last = texts[texts.length - 1];
+    return [last, last.length];
+  };
+  const replace = (from, to, by) => {
+    if (from === to && by === '') return;
+    const [startNode, startOffset] = at(from);
+    const range = document.createRange();
+    range.setStart(startNode, startOffset);
+    range.setEnd(...at(to));
+    range.deleteContents();
+    if (by === '') return;
+    // An element whose text was all replaced does not hold the new text: it goes before it.
+    let emptied = null;
+    for (let n = startNode.parentNode; n && n !== a; n = n.parentNode) {
+      if (!shows(n)) emptied = n;
+    }
+    if (emptied) {
+      emptied.before(document.createTextNode(by));
+    } else {
+      startNode.insertData(startOffset, by);
+    }
+  };
+  // From the end backwards, so that each place is still where the old text put it.
+  replace(lead + shown.length, old.length, '');
+  replace(lead + same, lead + shown.length - tail, text.slice(same, text.length - tail));
+  replace(0, lead, '');
+  // Elements the change left without anything to show go (an annotation whose text was all
+  // replaced).
+  for (const el of a.querySelectorAll('*')) {
+    if (!blankBefore.has(el) && !shows(el)) el.remove();
+  }
+  for (const t of texts) {
+    if (t.isConnected && t.length === 0) t.remove();
+  }
+}
+
 function confirmLinkInsert() {
   let url = linkUrlInput.value.trim();
   const text = linkTextInput.value.trim();
@@ -147,8 +219,8 @@ function confirmLinkInsert() {
     const a = linkEditAnchor;
     const edited = () => {
       if (!keepHref) a.setAttribute('href', url);
-      // The link's content (its marks and formatting) is replaced only when its text was changed.
-      if (text && text !== linkShownText.trim()) a.textContent = text;
+      // The link's content (its marks and formatting) changes only where its text was changed.
+      if (text && text !== linkShownText.trim()) _replaceLinkText(a, text);
       return _settleMarkIdentity(names);
     };
     _editWithTags(edited);

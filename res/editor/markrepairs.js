@@ -1451,7 +1451,8 @@ function _mendLooseInLists() {
 // markup's own but the look of its characters. What the markup chose for them (a size in
 // points, a highlight, a colour), and what the body held before, stay; a size in pixels the
 // markup chose that is one the body held in points (a copy out of the page holds its sizes in
-// pixels) is written in those points again.
+// pixels) is written in those points again, and so is one that is a size the size menu offers
+// (the body need not hold it any more: the copy was cut, or made in another note).
 let pasteLook = null; // the clipboard's declarations and the styles before the paste
 // What of the markup's own style pasted text keeps: the look of its characters. Its layout (a
 // copy's display, float, alignment) and its font family are the block's it lands in.
@@ -1831,6 +1832,14 @@ function _sizeInPoints(prop, value) {
   return m ? prop + ':' + Number((parseFloat(m[1]) * 0.75).toFixed(3)) + 'pt' : null;
 }
 
+// Whether the size declaration ("font-size:14pt") is one the size menu offers: a size in pixels
+// that is one of those in points was chosen for the text (no block's own look is one of them),
+// wherever the copy was made.
+function _offeredSize(decl) {
+  return Array.from(sizeSelect.options).some(
+    (o) => o.value !== '' && 'font-size:' + o.value === decl);
+}
+
 // Takes the look the paste wrote off the elements the paste made or restyled (all of them when
 // elements is given); a span (or font element) left without attributes goes, its content stays.
 // True when anything changed.
@@ -1856,7 +1865,8 @@ function _dropPastedLook(look, elements = null) {
       const value = decl.slice(at + 1);
       const points = _sizeInPoints(prop, value);
       const chosen = look.typed || look.clip.has(decl);
-      if (points && chosen && (kept.has(points) || look.body.has(points))) {
+      const known = points && (kept.has(points) || look.body.has(points) || _offeredSize(points));
+      if (known && chosen) {
         el.style.setProperty(prop, points.slice(at + 1));
         changed = true;
         continue;

@@ -296,27 +296,48 @@ private Q_SLOTS:
         QVERIFY(!F->WaitForPost(QStringLiteral("contentChanged"), 1000).Msg.isEmpty());
     }
 
+    // Editing a link keeps its content: a new address or the link's removal leaves it as it was,
+    // and new text changes it only where the text changed, so that the marks and formatting over
+    // the rest stay (an annotation goes only when all of its text was replaced). One undo gives
+    // the body back.
     void editingALinkKeepsItsContent_data()
     {
-        QTest::addColumn<QString>("action"); // "address" or "remove"
+        QTest::addColumn<QString>("action"); // "address", "remove" or the new text
         QTest::addColumn<QString>("expected");
-        const QString content = QStringLiteral(
-            "<b>bold</b> <span id=\"ann_k1\" class=\"dm-annot\">anchored</span> "
-            "<span data-hash=\"tg\" data-colour=\"red\" id=\"tg\" data-tag=\"T\">tagged</span>");
+        const QString bold = QStringLiteral("<b>bold</b>");
+        const QString ann = QStringLiteral("<span id=\"ann_k1\" class=\"dm-annot\">%1</span>");
+        const QString tag = QStringLiteral(
+            "<span data-hash=\"tg\" data-colour=\"red\" id=\"tg\" data-tag=\"T\">%1</span>");
+        const QString content = bold + " " + ann.arg("anchored") + " " + tag.arg("tagged");
+        const QString link =
+            QStringLiteral("<p>see <a href=\"https://old.example/\">%1</a> end</p>");
         QTest::newRow("new address")
             << "address"
             << "<p>see <a href=\"https://new.example/\">" + content + "</a> end</p>";
         QTest::newRow("remove link") << "remove"
                                      << "<p>see " + content + " end</p>";
+        QTest::newRow("text added at the end")
+            << "bold anchored tagged page"
+            << link.arg(bold + " " + ann.arg("anchored") + " " + tag.arg("tagged page"));
+        QTest::newRow("text taken from an annotation")
+            << "bold anchor tagged"
+            << link.arg(bold + " " + ann.arg("anchor") + " " + tag.arg("tagged"));
+        QTest::newRow("a letter of the bold word changed")
+            << "bald anchored tagged"
+            << link.arg("<b>bald</b> " + ann.arg("anchored") + " " + tag.arg("tagged"));
+        // New text for all of the bold word and the annotation stands outside both.
+        QTest::newRow("an annotation's text all replaced")
+            << "new label tagged" << link.arg("new label " + tag.arg("tagged"));
     }
     void editingALinkKeepsItsContent()
     {
         QFETCH(QString, action);
         QFETCH(QString, expected);
-        QVERIFY(F->LoadBody(QStringLiteral(
+        const QString body = QStringLiteral(
             "<p>see <a href=\"https://old.example/\"><b>bold</b> <span id=\"ann_k1\" "
             "class=\"dm-annot\">anchored</span> <span data-hash=\"tg\" data-colour=\"red\" "
-            "id=\"tg\" data-tag=\"T\">tagged</span></a> end</p>")));
+            "id=\"tg\" data-tag=\"T\">tagged</span></a> end</p>");
+        QVERIFY(F->LoadBody(body));
         QVERIFY(F->SelectText(QStringLiteral("ncho")));
         F->Js(QStringLiteral("getSelection().collapseToStart(); true"));
         F->Key(Qt::Key_K, Qt::ControlModifier);
@@ -325,10 +346,16 @@ private Q_SLOTS:
                  QStringLiteral("bold anchored tagged"));
         if (action == QLatin1String("remove")) {
             F->Click(QStringLiteral("#btn-link-remove"));
-        } else {
+        } else if (action == QLatin1String("address")) {
             F->Key(Qt::Key_A, Qt::ControlModifier);
             F->Type(QStringLiteral("https://new.example/"));
             F->Key(Qt::Key_Return);
+            F->Key(Qt::Key_Return);
+        } else {
+            F->Key(Qt::Key_Return);
+            QVERIFY(F->WaitJs(QStringLiteral("document.activeElement.id === 'inp-link-text'")));
+            F->Key(Qt::Key_A, Qt::ControlModifier);
+            F->Type(action);
             F->Key(Qt::Key_Return);
         }
         QVERIFY(!F->Js(QStringLiteral(
@@ -337,6 +364,8 @@ private Q_SLOTS:
         QCOMPARE(F->InnerHtml(), expected);
         const TPosted report = F->WaitForPost(QStringLiteral("contentChanged"), 1000);
         QCOMPARE(report.Msg.value(QStringLiteral("html")).toString(), expected);
+        F->Key(Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(F->InnerHtml(), body);
     }
 
     // New text for a link that holds a tag's first span leaves the tag its first span, on its

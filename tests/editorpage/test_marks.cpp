@@ -2218,6 +2218,20 @@ private Q_SLOTS:
                "normal;\">zz</span>"
             << "<blockquote>a quot<span style=\"font-size: 24pt;\">zz</span>ed <span "
                "style=\"font-size: 24pt;\">line</span></blockquote>";
+        // A size the size menu offers is written in points again also where the body no longer
+        // holds it (the copy was cut, or made in another note).
+        const QString cut = QStringLiteral(
+            "<span style=\"color: rgb(26, 26, 26); font-size: 18.6667px; font-style: "
+            "normal;\">%1</span>");
+        const QString afterHeading = QStringLiteral("<h1>w</h1><div><br></div>");
+        const QString inLine = QStringLiteral("editor.querySelector('div'), 0");
+        QTest::newRow("a sized annotation cut out of the page, after a heading")
+            << afterHeading << inLine << cut.arg("<span id=\"ann_a4\" class=\"dm-annot\">zz</span>")
+            << "<h1>w</h1><div><span style=\"font-size: 14pt;\"><span id=\"ann_a4\" "
+               "class=\"dm-annot\">zz</span></span><br></div>";
+        QTest::newRow("a sized copy out of another note in a quote")
+            << quote << inQuote << cut.arg("zz")
+            << "<blockquote>a quot<span style=\"font-size: 14pt;\">zz</span>ed line</blockquote>";
         // A pasted copy of a tag keeps its span there.
         QTest::newRow("a copy of a tag in a heading")
             << "<h1>Big title</h1>"
