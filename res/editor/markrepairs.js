@@ -1840,6 +1840,35 @@ function _offeredSize(decl) {
     (o) => o.value !== '' && 'font-size:' + o.value === decl);
 }
 
+// The sizes in em the page's stylesheet gives the editor's blocks (its headings, its header
+// cells): a copy out of the page holds a block's size so, relative to the text around it. Such a
+// size is the look of the block the copy came from, never one chosen for the text (the size menu
+// writes points).
+let _blockEmSizes = null;
+function _blockEmSize(prop, value) {
+  if (prop !== 'font-size' || !/em$/.test(value)) return false;
+  if (!_blockEmSizes) {
+    _blockEmSizes = new Set();
+    const visit = (rules) => {
+      for (const rule of rules) {
+        if (rule.cssRules) visit(rule.cssRules);
+        const size = rule.style ? rule.style.getPropertyValue('font-size') : '';
+        if (/em$/.test(size) && /#editor\b/.test(rule.selectorText || '')) _blockEmSizes.add(size);
+      }
+    };
+    for (const sheet of document.styleSheets) {
+      let rules = null;
+      try {
+        rules = sheet.cssRules;
+      } catch (err) {
+        rules = null;
+      }
+      if (rules) visit(rules);
+    }
+  }
+  return _blockEmSizes.has(value);
+}
+
 // Takes the look the paste wrote off the elements the paste made or restyled (all of them when
 // elements is given); a span (or font element) left without attributes goes, its content stays.
 // True when anything changed.
@@ -1871,7 +1900,8 @@ function _dropPastedLook(look, elements = null) {
         changed = true;
         continue;
       }
-      if (look.clip.has(decl) && _PASTED_LOOK.has(prop) && !plain(prop, value)) continue;
+      const blockLook = plain(prop, value) || _blockEmSize(prop, value);
+      if (look.clip.has(decl) && _PASTED_LOOK.has(prop) && !blockLook) continue;
       el.style.removeProperty(prop);
       changed = true;
     }

@@ -2232,6 +2232,16 @@ private Q_SLOTS:
         QTest::newRow("a sized copy out of another note in a quote")
             << quote << inQuote << cut.arg("zz")
             << "<blockquote>a quot<span style=\"font-size: 14pt;\">zz</span>ed line</blockquote>";
+        // A copy out of a heading holds the heading's size in em, relative to the text around
+        // it: it is the heading's look, not its characters'.
+        QTest::newRow("a copy out of a heading in italics in a heading")
+            << "<h1><i>line two</i></h1>"
+            << "editor.querySelector('i').firstChild, 2"
+            << "<h1 style=\"font-family: &quot;Open Sans&quot;, Arial, sans-serif; font-weight: "
+               "600; "
+               "font-size: 1.7em; margin: 0.5em 0px 0.3em; color: rgb(26, 26, 26); font-style: "
+               "normal; background-color: rgb(255, 255, 255);\">zz</h1>"
+            << "<h1><i>li</i>zz<i>ne two</i></h1>";
         // A pasted copy of a tag keeps its span there.
         QTest::newRow("a copy of a tag in a heading")
             << "<h1>Big title</h1>"
