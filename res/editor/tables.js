@@ -87,7 +87,16 @@ function confirmTableInsert() {
   } else if (lined) {
     _pageEdit(() => _insertBlocksInLines(lined, range, html));
   } else {
-    document.execCommand('insertHTML', false, html);
+    // The browser may wrap the table in the look kept at the caret (a size or a colour at a
+    // list item's line): blocks it puts inside an inline element come out again, in its step.
+    const names = _tagNames();
+    tagsBeforeEdit = null;
+    const holders = _inlineBlockHolders();
+    try {
+      document.execCommand('insertHTML', false, html);
+    } finally {
+      _settleAfterEdit(names, holders);
+    }
   }
   _reportNow();
 }
