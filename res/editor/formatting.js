@@ -79,14 +79,7 @@ function fmtCmd(evt, command) {
     return;
   }
   restoreEditorRange();
-  const names = _tagNames();
-  tagsBeforeEdit = null;
-  const holders = _inlineBlockHolders();
-  try {
-    document.execCommand(command, false, null);
-  } finally {
-    _settleAfterEdit(names, holders);
-  }
+  _engineCommandSettled(command);
   updateToolbarState();
 }
 

@@ -436,6 +436,19 @@ function _settleMarkIdentity(names, fixes = _markIdentityFixes(names)) {
   return tags;
 }
 
+// Runs one of the browser's commands at the selection, its marks settled in the same step, and
+// blocks it puts inside an inline element (the look kept at the caret) taken out again.
+function _engineCommandSettled(command, value = null) {
+  const names = _tagNames();
+  tagsBeforeEdit = null;
+  const holders = _inlineBlockHolders();
+  try {
+    document.execCommand(command, false, value);
+  } finally {
+    _settleAfterEdit(names, holders);
+  }
+}
+
 // After an edit of the browser's own: settles the marks in a step of the page's that is undone
 // and redone together with the edit. With holders (the inline elements that held a block before
 // it), blocks the edit put inside an inline element are taken out of it (a list button in a list

@@ -88,15 +88,8 @@ function confirmTableInsert() {
     _pageEdit(() => _insertBlocksInLines(lined, range, html));
   } else {
     // The browser may wrap the table in the look kept at the caret (a size or a colour at a
-    // list item's line): blocks it puts inside an inline element come out again, in its step.
-    const names = _tagNames();
-    tagsBeforeEdit = null;
-    const holders = _inlineBlockHolders();
-    try {
-      document.execCommand('insertHTML', false, html);
-    } finally {
-      _settleAfterEdit(names, holders);
-    }
+    // list item's line).
+    _engineCommandSettled('insertHTML', html);
   }
   _reportNow();
 }
