@@ -56,6 +56,21 @@ TStringArray TDatabase::GetAttachmentFilePaths(int64_t ANoteId)
     return result;
 }
 
+TStringArray TDatabase::GetNotebookAttachmentFilePaths(int64_t ANotebookId)
+{
+    TStringArray result;
+    auto q = NewQ();
+    q->SetSQL(QStringLiteral("SELECT file_path FROM attachments WHERE note_id IN (SELECT id FROM "
+                             "notes WHERE notebook_id=:nbid) AND file_path <> ''"));
+    q->BindInt("nbid", ANotebookId);
+    q->Open();
+    while (!q->Eof()) {
+        result.push_back(q->AsText("file_path"));
+        q->Next();
+    }
+    return result;
+}
+
 void TDatabase::DeleteAttachment(int64_t AId)
 {
     auto q = NewQ();

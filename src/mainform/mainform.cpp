@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
@@ -206,6 +207,9 @@ TMainForm::TMainForm(QWidget* AOwner) : QMainWindow(AOwner)
         // A folder where no lock can be made: the store reports what it finds there.
         FLock.reset();
     }
+    if (FLock)
+        QFile::setPermissions(path + QStringLiteral(".lock"),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     try {
         AppDB = new TDatabase(path);
     } catch (const std::exception& e) {
@@ -317,6 +321,10 @@ void TMainForm::CreateControls()
         Handler([this](QObject* ASender, int64_t AId) { OnAnnotationsOrphaned(ASender, AId); });
     FNoteEditor->OnPageFailed =
         Handler([this](QObject*, int64_t ALostNote) { EditorPageFailed(ALostNote); });
+    // Told from the event loop, once the save's caller has finished.
+    FNoteEditor->OnSaveFailed = [this](QObject*, const QString& AText) {
+        QTimer::singleShot(0, this, Guarded(Handler([AText] { ShowMessage(AText); })));
+    };
 
     FDateStrip = new TPanel(FPane4);
     FDateStrip->SetColor(QColor(232, 232, 232));
@@ -590,7 +598,11 @@ void TMainForm::closeEvent(QCloseEvent* AEvent)
 {
     RunGuarded([&] {
         const bool page = FNoteEditor->Ready() || FNoteEditor->Restarting();
-        if (!FStoreFailed && !FClosing && (page || !FLostNotes.empty())) {
+        // Without a page the changes are saved at once, and a failed save is asked about.
+        if (!FStoreFailed && !FClosing && !page)
+            FNoteEditor->SaveIfDirty();
+        if (!FStoreFailed && !FClosing &&
+            (page || !FLostNotes.empty() || !FNoteEditor->UnsavedNotes().isEmpty())) {
             // The window closes once the page's pending edit is in the store.
             AEvent->ignore();
             if (FCloseRequested)
@@ -1090,19 +1102,30 @@ bool TMainForm::CloseDespiteLoss()
             lost << note;
     if (!lost.isEmpty())
         loss += (loss.isEmpty() ? QString() : QStringLiteral("\r\n")) + LostTypingText(lost);
+    // Changes the store refused so far are tried once more; what still fails is asked about.
+    FNoteEditor->RetryUnsaved();
+    const QStringList unsaved = FNoteEditor->UnsavedNotes();
+    if (!unsaved.isEmpty())
+        loss += (loss.isEmpty() ? QString() : QStringLiteral("\r\n")) +
+                QStringLiteral("The changes to %1 could not be saved.")
+                    .arg(unsaved.size() == 1
+                             ? unsaved.first()
+                             : unsaved.mid(0, unsaved.size() - 1).join(QStringLiteral(", ")) +
+                                   QStringLiteral(" and ") + unsaved.last());
     if (loss.isEmpty())
         return true;
     FLossReported = true;
     FLostTypingTold = true;
     // Asked to end by the system, with no one to ask (also while the question is on screen): the
     // program says so and ends with an error status.
-    if (!TQuorvelApplication::EndRequested() && ShowLoss(lost.isEmpty(), [&loss] {
+    const bool mayGo = lost.isEmpty() && unsaved.isEmpty();
+    if (!TQuorvelApplication::EndRequested() && ShowLoss(mayGo, [&loss] {
             return AskYesNo(QStringLiteral("Quorvel"),
                             loss + QStringLiteral("\r\n\r\nClose anyway?"));
         }))
         return true;
     // The page answered while the question was shown, and its typing is saved.
-    if (lost.isEmpty() && !LossStands())
+    if (mayGo && !LossStands())
         return true;
     if (!TQuorvelApplication::EndRequested())
         return false;

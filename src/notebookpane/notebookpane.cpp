@@ -413,9 +413,14 @@ void TNotebookPane::MenuDeleteNotebook()
                   QStringLiteral(" sub-notebook(s), and all their notes? This cannot be undone.");
     if (!ConfirmDlg(QStringLiteral("Delete Notebook"), message))
         return;
-    for (int64_t child : children)
-        AppDB->DeleteNotebook(child, true);
-    AppDB->DeleteNotebook(id, true);
+    // Each notebook's notes take their stored copies with them, as a deleted note does; the
+    // files go after the store has deleted the records, so a failing delete keeps both.
+    children.push_back(id);
+    for (int64_t nb : children) {
+        const TStringArray paths = AppDB->GetNotebookAttachmentFilePaths(nb);
+        AppDB->DeleteNotebook(nb, true);
+        RemoveStoredCopies(paths);
+    }
     FSelectedNotebookId = 0;
     FMenuNewSubNotebook->setEnabled(false);
     RefreshNotebooks();

@@ -1,6 +1,7 @@
 #include "../dmdialogs/testsupport.h"
 #include "attachmentpane.h"
 #include "attachstore.h"
+#include "hostilecopies.h"
 
 #include <QDir>
 #include <QFile>
@@ -141,24 +142,6 @@ private Q_SLOTS:
         QVERIFY2(url.startsWith("file:///tmp/case%20files%20%232/100%25%20done/"), qPrintable(url));
         QCOMPARE(QUrl(url).toLocalFile(), odd);
         QCOMPARE(FileUrl("C:\\x\\y.txt").contains('\\'), false);
-    }
-
-    void storedCopyPaths_data()
-    {
-        QTest::addColumn<QString>("path");
-        QTest::addColumn<bool>("safe");
-        QTest::newRow("stored") << "attachments/1.pdf" << true;
-        QTest::newRow("backslash") << "attachments\\1.pdf" << true;
-        QTest::newRow("up") << "attachments/../quorvel.db" << false;
-        QTest::newRow("absolute") << "/etc/passwd" << false;
-        QTest::newRow("drive") << "C:/x" << false;
-        QTest::newRow("empty") << "" << false;
-    }
-    void storedCopyPaths()
-    {
-        QFETCH(QString, path);
-        QFETCH(bool, safe);
-        QCOMPARE(IsStoredCopyPath(path), safe);
     }
 
     void attachCopiesAndLists()
@@ -319,6 +302,72 @@ private Q_SLOTS:
         QCOMPARE(AppDB->GetAttachments(FNote).size(), size_t(1));
         QCOMPARE(AppDB->GetAttachments(FNote).front().FileName, QString("gone.txt"));
         QCOMPARE(ReadFile(FStore->Path("quorvel-outside.txt")), QByteArray("keep"));
+    }
+
+    // A record that names no stored copy (a file beside the program, anywhere on the machine,
+    // deeper in the folder, a link) opens, previews and exports nothing, and its deletion
+    // removes only the record.
+    void hostileRecordsReachNoFile_data() { hostile::AddRows(); }
+    void hostileRecordsReachNoFile()
+    {
+        QFETCH(QString, path);
+        const hostile::TFiles files(FStore->Dir.path());
+        const QString stored = files.Resolve(path);
+        AppDB->AddAttachment(FNote, "exhibit.txt", "text/plain", stored, 11);
+        TPaneInBar f;
+        f.Pane->LoadForNote(FNote);
+        ExpectMessages(2);
+        f.RowButton(0, "Export")->click();
+        f.Pane->OpenClick(0);
+        const QString missing = "Quorvel|File not found: " + FullPath(stored);
+        QCOMPARE(dlgseam::Shown(), (QStringList{missing, missing}));
+        QVERIFY(!f.Pane->ViewerOuter()->isVisibleTo(f.Pane));
+        dlgseam::PushAnswer(Yes());
+        f.RowButton(0, "\u2715")->click();
+        QVERIFY(AppDB->GetAttachments(FNote).empty());
+        files.VerifyUntouched();
+    }
+
+    // Export suggests the name's last part only, in the folder the dialog shows.
+    void exportSuggestsLastPartOfName_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("suggested");
+        QTest::newRow("climbing out") << "../../../../tmp/exported-here.txt"
+                                      << "exported-here.txt";
+        QTest::newRow("absolute") << "/tmp/x.txt"
+                                  << "x.txt";
+        QTest::newRow("leading dots") << "..hidden.txt"
+                                      << "hidden.txt";
+        QTest::newRow("nothing left") << "../.."
+                                      << "attachment";
+        QTest::newRow("folder only") << "dir/"
+                                     << "attachment";
+        QTest::newRow("plain") << "minutes.2024.html"
+                               << "minutes.2024.html";
+    }
+    void exportSuggestsLastPartOfName()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, suggested);
+        QDir().mkpath(AttachDir());
+        WriteFile(FullPath("attachments/0c1.txt"), "exhibit");
+        AppDB->AddAttachment(FNote, name, "text/plain", "attachments/0c1.txt", 7);
+        const QString out = FStore->Path("out");
+        QVERIFY(QDir().mkpath(out));
+        TPaneInBar f;
+        f.Pane->LoadForNote(FNote);
+        QString shown;
+        dlgseam::PushAnswer([&](QDialog& ADialog) {
+            auto& dialog = static_cast<QFileDialog&>(ADialog);
+            dialog.setDirectory(out);
+            shown = dialog.findChild<QLineEdit*>("fileNameEdit")->text();
+            ADialog.accept(); // Enter on what the dialog shows
+        });
+        f.RowButton(0, "Export")->click();
+        QCOMPARE(shown, suggested);
+        QCOMPARE(QDir(out).entryList(QDir::Files), QStringList{suggested});
+        QCOMPARE(ReadFile(out + "/" + suggested), QByteArray("exhibit"));
     }
 
     void exportAndDelete()

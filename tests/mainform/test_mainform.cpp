@@ -700,20 +700,20 @@ private Q_SLOTS:
             QCOMPARE(dlgseam::Shown(), page == "silent" ? QStringList{loss} : QStringList{});
             return;
         }
-        QCOMPARE(dlgseam::Shown().size(), page == "silent" ? 2 : 1);
+        QTRY_COMPARE_WITH_TIMEOUT(dlgseam::Shown().size(), page == "silent" ? 2 : 1, 500);
         QVERIFY(dlgseam::Shown()[0].contains("refused by test"));
         if (page == "silent")
             QCOMPARE(dlgseam::Shown()[1], loss);
         // The next Ctrl+S tries the save again (not waiting for a page that has not answered
-        // since); the loss was told already.
+        // since); the failure and the loss were told already, and the change stays.
         const qsizetype shown = dlgseam::Shown().size();
-        dlgseam::PushAnswer(dlgseam::PressButton(QMessageBox::Ok));
         QTest::keyClick(form.SearchEdit(), Qt::Key_S, Qt::ControlModifier);
-        QTRY_COMPARE_WITH_TIMEOUT(dlgseam::Shown().size(), shown + 1, 500);
         QTRY_VERIFY_WITH_TIMEOUT(!form.WaitingForPage(), 500);
         QTest::qWait(50);
-        QCOMPARE(dlgseam::Shown().size(), shown + 1);
-        QVERIFY(dlgseam::Shown().last().contains("refused by test"));
+        QCOMPARE(dlgseam::Shown().size(), shown);
+        QCOMPARE(form.NoteEditor()->TitleEdit()->text(), QString("Changed title"));
+        QCOMPARE(form.NoteEditor()->SaveStatus(), QString("Not saved"));
+        QCOMPARE(form.NoteEditor()->UnsavedNotes(), QStringList{"\"Changed title\""});
     }
 
     // A close and a note-list command wait for the page as long as it lives and answers in the
@@ -1479,7 +1479,7 @@ private Q_SLOTS:
             form.NoteListPane()->SelectNote(s.Note1);
             form.NoteEditor()->TitleEdit()->setText("Changed title");
             QTRY_COMPARE_WITH_TIMEOUT(dlgseam::Shown().size(), 1, 4000);
-            QCOMPARE(form.NoteEditor()->SaveStatus(), QString("Unsaved"));
+            QCOMPARE(form.NoteEditor()->SaveStatus(), QString("Not saved"));
         } else {
             form.NotebookPane()->SelectNotebook(s.Home);
             dlgseam::PushAnswer(TypeAndAccept("Will fail"));
@@ -1496,9 +1496,8 @@ private Q_SLOTS:
         QVERIFY2(shown.last().startsWith("Quorvel|") && shown.last().contains("refused by test"),
                  qPrintable(shown.join(" / ")));
         QCOMPARE(TQuorvelApplication::ErrorsThroughToolkit(), before);
-        // Still running: the next selection works (the note still unsaved is tried again).
-        if (entry == "save timer")
-            dlgseam::PushAnswer(dlgseam::PressButton(QMessageBox::Ok));
+        // Still running: the next selection works (the note still unsaved is tried again, and
+        // the user, told once, is not told again).
         ClickRow(form.NotebookPane()->TagList(),
                  RowWithId(form.NotebookPane()->TagList(), s.TagId));
         QCOMPARE(form.NoteListPane()->List()->count(), 2);

@@ -1,6 +1,7 @@
 // The store's data operations: the plain text of a body, time stamps, notebooks and notes,
 // note tags, attachment, link and annotation records, and settings.
 #include "clock.h"
+#include "hostilecopies.h"
 #include "programfolder.h"
 #include "storetest.h"
 
@@ -581,6 +582,66 @@ private Q_SLOTS:
         const int64_t before = Count(db, QStringLiteral("SELECT COUNT(*) FROM notes"));
         QCOMPARE(db.DuplicateNote(12345), 0);
         QCOMPARE(Count(db, QStringLiteral("SELECT COUNT(*) FROM notes")), before);
+    }
+
+    // The one rule for the copy a record names: a regular file directly in the attachment
+    // folder, with either separator; anything else a handed-over file may hold names none.
+    void storedCopyPath_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<bool>("usable");
+        for (const auto& [name, path] : hostile::Forms())
+            QTest::newRow(name) << QString::fromUtf8(path) << false;
+        QTest::newRow("stored copy") << QStringLiteral("attachments/real.txt") << true;
+        QTest::newRow("stored with a backslash") << QStringLiteral("attachments\\real.txt") << true;
+        QTest::newRow("missing copy") << QStringLiteral("attachments/gone.txt") << false;
+        QTest::newRow("empty") << QString() << false;
+    }
+    void storedCopyPath()
+    {
+        QFETCH(QString, path);
+        QFETCH(bool, usable);
+        QTemporaryDir program;
+        SetProgramFolder(program.path());
+        TDatabase db(program.filePath(QStringLiteral("quorvel.db")));
+        const hostile::TFiles files(program.path());
+        QCOMPARE(StoredCopyPath(files.Resolve(path)),
+                 usable ? program.filePath(QStringLiteral("attachments/real.txt")) : QString());
+    }
+
+    // A duplicate copies only what the rule lets a record reach; every other record is left
+    // out as one without a stored file, and nothing it names is read or written.
+    void duplicateCopiesOnlyStoredCopies_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<bool>("kept");
+        for (const auto& [name, path] : hostile::Forms())
+            QTest::newRow(name) << QString::fromUtf8(path) << false;
+        QTest::newRow("stored copy") << QStringLiteral("attachments/real.txt") << true;
+        // The attachments pane opens this form, so the duplicate keeps it too.
+        QTest::newRow("stored with a backslash") << QStringLiteral("attachments\\real.txt") << true;
+    }
+    void duplicateCopiesOnlyStoredCopies()
+    {
+        QFETCH(QString, path);
+        QFETCH(bool, kept);
+        QTemporaryDir program;
+        SetProgramFolder(program.path());
+        TDatabase db(program.filePath(QStringLiteral("quorvel.db")));
+        const hostile::TFiles files(program.path());
+        const int64_t note =
+            db.CreateNote(db.CreateNotebook(QStringLiteral("N"), 0), QStringLiteral("Memo"));
+        db.AddAttachment(note, QStringLiteral("exhibit.txt"), QStringLiteral("text/plain"),
+                         files.Resolve(path), 11);
+        const QStringList before = files.FolderEntries();
+        const int64_t copy = db.DuplicateNote(note);
+        QVERIFY(copy != 0);
+        const TNoteAttachmentArray copied = db.GetAttachments(copy);
+        QCOMPARE(copied.size(), size_t(kept ? 1 : 0));
+        QCOMPARE(files.FolderEntries().size(), before.size() + (kept ? 1 : 0));
+        if (kept)
+            QCOMPARE(FileBytes(program.filePath(copied[0].FilePath)), QByteArray("a real copy"));
+        files.VerifyUntouched();
     }
 
     // ---- note tags

@@ -581,7 +581,8 @@ private Q_SLOTS:
             names << nb.Name;
         QCOMPARE(names, (QStringList{"Cases", "Later"}));
         QCOMPARE(IntegrityCheck(path), QStringLiteral("ok"));
-        QVERIFY(!trace.Statements().contains(QStringLiteral("ROLLBACK")));
+        // The write that found the file busy gave up its transaction, so that it kept no lock.
+        QCOMPARE(trace.Count(QStringLiteral("ROLLBACK")), 1);
     }
 
     // A statement that fails part-way through DeleteNote: the statements before it stay
