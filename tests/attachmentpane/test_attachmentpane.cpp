@@ -370,6 +370,25 @@ private Q_SLOTS:
         QCOMPARE(ReadFile(out + "/" + suggested), QByteArray("exhibit"));
     }
 
+    // With a loose umask an attached copy is the user's alone.
+    void attachedCopyIsPrivate()
+    {
+        const mode_t previous = ::umask(0);
+        auto restore = qScopeGuard([previous] { ::umask(previous); });
+        const QString source = FStore->Path("brief.txt");
+        WriteFile(source, "brief");
+        TPaneInBar f;
+        f.Pane->LoadForNote(FNote);
+        dlgseam::PushAnswer(dlgseam::ChooseFile(source));
+        f.Pane->AttachButton()->click();
+        struct stat st = {};
+        const QString copy = FullPath(AppDB->GetAttachments(FNote).at(0).FilePath);
+        QCOMPARE(::stat(QFile::encodeName(copy).constData(), &st), 0);
+        QCOMPARE(int(st.st_mode & 07777), 0600);
+        QCOMPARE(::stat(QFile::encodeName(AttachDir()).constData(), &st), 0);
+        QCOMPARE(int(st.st_mode & 07777), 0700);
+    }
+
     void exportAndDelete()
     {
         QDir().mkpath(AttachDir());

@@ -30,6 +30,7 @@
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTimer>
+#include <sys/stat.h>
 
 #include <ctime>
 #include <memory>
@@ -315,6 +316,21 @@ private Q_SLOTS:
                  true, form.Pane4()->rect().adjusted(0, 0, 0, -22));
         QCOMPARE(form.PaneWidth(form.Pane1()), pane1);
         form.close();
+    }
+
+    // With a loose umask the database file and its lock file are the user's alone.
+    void storeFilesArePrivate()
+    {
+        const mode_t previous = ::umask(0);
+        auto restore = qScopeGuard([previous] { ::umask(previous); });
+        TTestStore store(false);
+        TMainForm form;
+        QVERIFY(!form.StoreFailed());
+        for (const char* name : {"quorvel.db", "quorvel.db.lock"}) {
+            struct stat st = {};
+            QCOMPARE(::stat(QFile::encodeName(store.Path(name)).constData(), &st), 0);
+            QCOMPARE(int(st.st_mode & 07777), 0600);
+        }
     }
 
     void startupWithoutSqliteLibrary()

@@ -1,4 +1,5 @@
 #include "../dmdialogs/testsupport.h"
+#include "hostilecopies.h"
 #include "notebookpane.h"
 
 #include <QAction>
@@ -211,6 +212,38 @@ private Q_SLOTS:
         FPane->MenuDeleteNotebook();
         QVERIFY(dlgseam::Shown().last().endsWith(
             "|Delete this notebook and all its notes? This cannot be undone."));
+    }
+
+    // Deleting a notebook with its notes removes their stored copies, as deleting each note
+    // does, also those of its sub-notebooks' notes; a record naming no stored copy leaves the
+    // file it names, and another notebook's copies stay.
+    void deleteRemovesTheNotesCopies()
+    {
+        const hostile::TFiles files(FStore->Dir.path());
+        const auto copy = [this](int64_t ANote, const QString& AName) {
+            QFile f(FStore->Path("attachments/" + AName));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("case document");
+            f.close();
+            AppDB->AddAttachment(ANote, AName, "text/plain", "attachments/" + AName, 13);
+        };
+        const int64_t top = AppDB->CreateNote(FTop, "top note");
+        const int64_t kid = AppDB->CreateNote(FKid2, "kid note");
+        const int64_t other = AppDB->CreateNote(FOther, "other note");
+        copy(top, "top.txt");
+        copy(kid, "kid.txt");
+        copy(other, "other.txt");
+        for (const auto& [name, path] : hostile::Forms())
+            AppDB->AddAttachment(top, name, "text/plain", files.Resolve(QString::fromUtf8(path)),
+                                 1);
+        FPane->SelectNotebook(FTop);
+        dlgseam::PushAnswer(Yes());
+        FPane->MenuDeleteNotebook();
+        QCOMPARE(AppDB->GetNote(top).Id, int64_t(0));
+        QVERIFY(!QFile::exists(FStore->Path("attachments/top.txt")));
+        QVERIFY(!QFile::exists(FStore->Path("attachments/kid.txt")));
+        QVERIFY(QFile::exists(FStore->Path("attachments/other.txt")));
+        files.VerifyUntouched();
     }
 
     void rowHeightFollowsScreen()

@@ -1,5 +1,6 @@
 #include "../dmdialogs/testsupport.h"
 #include "clock.h"
+#include "hostilecopies.h"
 #include "notelistpane.h"
 
 #include <QComboBox>
@@ -446,6 +447,29 @@ private Q_SLOTS:
         pane->MenuDeleteNote();
         QCOMPARE(dlgseam::Shown().last(),
                  QString("Delete Note|Permanently delete this note and all its attachments?"));
+    }
+
+    // A note whose record names no stored copy is deleted with the record alone; the file it
+    // names (the open database among them) stays, while a real copy beside it goes.
+    void deleteLeavesFilesOutsideTheStore_data() { hostile::AddRows(); }
+    void deleteLeavesFilesOutsideTheStore()
+    {
+        QFETCH(QString, path);
+        const hostile::TFiles files(FStore->Dir.path());
+        WriteFile(FStore->Path("attachments/own.bin"));
+        AppDB->AddAttachment(FA, "exhibit.txt", "text/plain", files.Resolve(path), 11);
+        AppDB->AddAttachment(FA, "own.bin", "x", "attachments/own.bin", 4);
+        std::unique_ptr<TNoteListPane> pane(NewPane());
+        pane->ShowNotebook(FWork);
+        pane->SelectNote(FA);
+        dlgseam::PushAnswer(Yes());
+        pane->MenuDeleteNote();
+        QCOMPARE(AppDB->GetNote(FA).Id, int64_t(0));
+        QCOMPARE(FEvents, QStringList{"deleted"});
+        QVERIFY(!QFile::exists(FStore->Path("attachments/own.bin")));
+        files.VerifyUntouched();
+        // The store still works on its file.
+        QCOMPARE(AppDB->GetNote(FB).Title, QString("Alpha"));
     }
 
     void failingDeleteKeepsFiles()

@@ -6,8 +6,10 @@
 #include "storetest.h"
 
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTest>
 #include <ctime>
+#include <sys/stat.h>
 
 using namespace storetest;
 
@@ -642,6 +644,53 @@ private Q_SLOTS:
         if (kept)
             QCOMPARE(FileBytes(program.filePath(copied[0].FilePath)), QByteArray("a real copy"));
         files.VerifyUntouched();
+    }
+
+    // With a loose umask, what the store creates (the database file, the attachment folder, a
+    // duplicate's copy) is readable and writable by the user only; what exists keeps its mode.
+    void createdFilesArePrivate()
+    {
+        const mode_t previous = ::umask(0);
+        auto restore = qScopeGuard([previous] { ::umask(previous); });
+        const auto mode = [](const QString& APath) {
+            struct stat st = {};
+            return ::stat(QFile::encodeName(APath).constData(), &st) == 0 ? int(st.st_mode & 07777)
+                                                                          : -1;
+        };
+        QTemporaryDir program;
+        SetProgramFolder(program.path());
+        const QString path = program.filePath(QStringLiteral("quorvel.db"));
+        {
+            TDatabase db(path);
+            const int64_t note =
+                db.CreateNote(db.CreateNotebook(QStringLiteral("N"), 0), QStringLiteral("Memo"));
+            QVERIFY(EnsureAttachmentFolder());
+            WriteFile(program.filePath(QStringLiteral("attachments/a.txt")), "exhibit");
+            db.AddAttachment(note, QStringLiteral("a.txt"), QStringLiteral("text/plain"),
+                             QStringLiteral("attachments/a.txt"), 7);
+            const int64_t copy = db.DuplicateNote(note);
+            QCOMPARE(mode(program.filePath(db.GetAttachments(copy).at(0).FilePath)), 0600);
+        }
+        QCOMPARE(mode(path), 0600);
+        QCOMPARE(mode(AttachmentFolder()), 0700);
+
+        // Existing ones keep theirs.
+        QTemporaryDir other;
+        SetProgramFolder(other.path());
+        const QString existing = other.filePath(QStringLiteral("quorvel.db"));
+        {
+            TDatabase db(existing);
+        }
+        QVERIFY(QDir().mkpath(AttachmentFolder()));
+        QVERIFY(::chmod(QFile::encodeName(existing).constData(), 0644) == 0);
+        QVERIFY(::chmod(QFile::encodeName(AttachmentFolder()).constData(), 0755) == 0);
+        {
+            TDatabase db(existing);
+            db.CreateNotebook(QStringLiteral("N"), 0);
+        }
+        QVERIFY(EnsureAttachmentFolder());
+        QCOMPARE(mode(existing), 0644);
+        QCOMPARE(mode(AttachmentFolder()), 0755);
     }
 
     // ---- note tags
