@@ -732,6 +732,41 @@ private Q_SLOTS:
         QCOMPARE(form.NoteEditor()->UnsavedNotes(), QStringList{"\"Changed title\""});
     }
 
+    // A save the store refuses is told once and keeps the changes; a close then asks before
+    // giving them up, and a "No" keeps the window with the changes in it.
+    void closeAsksAboutARefusedSave()
+    {
+        TTestStore store(false);
+        const TSample s = FillSample(store);
+        RunSQL(store.Path("quorvel.db"), "CREATE TRIGGER refuse BEFORE UPDATE ON notes BEGIN "
+                                         "SELECT RAISE(ABORT, 'refused by test'); END");
+        TMainForm form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        form.NotebookPane()->SelectNotebook(s.Work);
+        form.NoteListPane()->SelectNote(s.Note1);
+        form.NoteEditor()->TitleEdit()->setText("Changed title");
+        const QString told = "Quorvel|The changes to \"Changed title\" could not be saved yet: the "
+                             "database refused the change (refused by test).\r\nThey stay in "
+                             "Quorvel and will be saved again; closing Quorvel before that would "
+                             "lose them.";
+        const QString asked = "Quorvel|The changes to \"Changed title\" could not be saved.\r\n"
+                              "\r\nClose anyway?";
+        dlgseam::PushAnswer(dlgseam::PressButton(QMessageBox::Ok));
+        dlgseam::PushAnswer(No());
+        form.close();
+        QTRY_COMPARE_WITH_TIMEOUT(dlgseam::Shown(), (QStringList{told, asked}), 2000);
+        QTest::qWait(50);
+        QVERIFY(form.isVisible());
+        QCOMPARE(form.NoteEditor()->TitleEdit()->text(), QString("Changed title"));
+        QCOMPARE(AppDB->GetNote(s.Note1).Title, QString("Hearing bundle <draft>"));
+        // Asked again, not told again; "Yes" closes.
+        dlgseam::PushAnswer(Yes());
+        form.close();
+        QTRY_VERIFY_WITH_TIMEOUT(!form.isVisible(), 2000);
+        QCOMPARE(dlgseam::Shown(), (QStringList{told, asked, asked}));
+    }
+
     // A close and a note-list command wait for the page as long as it lives and answers in the
     // end, and then go on with what it reported. When its process has gone or it has sent
     // nothing for the answer time-out, the note is saved with what the editor has, and when

@@ -677,6 +677,89 @@ private Q_SLOTS:
         QCOMPARE(FEditor->SaveStatus(), QString());
     }
 
+    // A save the store refuses (a trigger of the file raises, or the file stays busy) keeps
+    // the changes: the note stays unsaved and shows them again when opened again, the user is
+    // told once in plain words, and the changes are saved once the store takes them.
+    void refusedSaveKeepsTheChanges_data()
+    {
+        QTest::addColumn<QString>("cause");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("trigger raises") << "trigger"
+                                        << "the database refused the change (refused by test)";
+        QTest::newRow("busy file") << "busy"
+                                   << "the database file is in use by another program";
+    }
+    void refusedSaveKeepsTheChanges()
+    {
+        QFETCH(QString, cause);
+        QFETCH(QString, reason);
+        const int64_t a = Note("Brief", "<p>a</p>");
+        const int64_t b = Note("Other", "<p>b</p>");
+        QStringList told;
+        FEditor->OnSaveFailed = [&told](QObject*, const QString& AText) { told << AText; };
+        std::unique_ptr<TSQLConnection> holder;
+        if (cause == "trigger") {
+            FStore->Close();
+            TSQLConnection conn(FStore->Path("quorvel.db"));
+            conn.Open();
+            conn.ExecuteDirect(QString("CREATE TRIGGER refuse BEFORE UPDATE ON notes WHEN "
+                                       "old.id = %1 BEGIN SELECT RAISE(ABORT, 'refused by "
+                                       "test'); END")
+                                   .arg(a));
+            conn.Close();
+            FStore->Open();
+        }
+        FPage->Ready();
+        FEditor->LoadNote(a);
+        if (cause == "busy") {
+            holder = std::make_unique<TSQLConnection>(FStore->Path("quorvel.db"));
+            holder->Open();
+            holder->ExecuteDirect("BEGIN IMMEDIATE");
+        }
+        FPage->Page(Changed("<p>typed</p>", FPage->LastSeq()));
+        FEditor->SaveIfDirty();
+        QVERIFY(FEditor->Dirty());
+        QCOMPARE(FEditor->SaveStatus(), QString("Not saved"));
+        QCOMPARE(told, QStringList{"The changes to \"Brief\" could not be saved yet: " + reason +
+                                   ".\r\nThey stay in Quorvel and will be saved again; closing "
+                                   "Quorvel before that would lose them."});
+        // Later typing, a second failure: not told again.
+        FPage->Page(Changed("<p>typed more</p>", FPage->LastSeq()));
+        FEditor->SaveIfDirty();
+        QCOMPARE(told.size(), 1);
+        // Another note can be opened; the changes come back with the note.
+        FEditor->LoadNote(b);
+        QCOMPARE(FEditor->CurrentHTML(), QString("<p>b</p>"));
+        QCOMPARE(FEditor->UnsavedNotes(), QStringList{"\"Brief\""});
+        FEditor->LoadNote(a);
+        QCOMPARE(FPage->LastSent().value("html").toString(), QString("<p>typed more</p>"));
+        QVERIFY(FEditor->Dirty());
+        QCOMPARE(FEditor->SaveStatus(), QString("Not saved"));
+        FEditor->LoadNote(b);
+        QCOMPARE(AppDB->GetNote(a).Body, QString("<p>a</p>"));
+        QCOMPARE(told.size(), 1);
+
+        // Once the store takes them they are saved again on their own, the note no longer shown.
+        if (cause == "trigger") {
+            FStore->Close();
+            TSQLConnection conn(FStore->Path("quorvel.db"));
+            conn.Open();
+            conn.ExecuteDirect("DROP TRIGGER refuse");
+            conn.Close();
+            FStore->Open();
+        } else {
+            holder->ExecuteDirect("ROLLBACK");
+            holder.reset();
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(AppDB->GetNote(a).Body, QString("<p>typed more</p>"),
+                                  TNoteEditor::SaveRetryMs + 3000);
+        QVERIFY(FEditor->UnsavedNotes().isEmpty());
+        QVERIFY(FEvents.contains("saved " + QString::number(a)));
+        FEditor->LoadNote(a);
+        QVERIFY(!FEditor->Dirty());
+        QCOMPARE(FEditor->SaveStatus(), QString());
+    }
+
     void lateReportsGoToTheirNote()
     {
         const int64_t a = Note("A", "<p>a</p>");
