@@ -105,6 +105,8 @@ private:
     int64_t NowTS();
     static QString StripHTML(const QString& AHTML);
     void Close();
+    // The non-empty stored paths of the attachment rows that AWhere picks.
+    TStringArray ReadFilePaths(const QString& AWhere, const char* AParam, int64_t AValue);
     TNoteArray ReadNoteList(const QString& ASQL, const char* AParam, int64_t AValue,
                             TNoteSort ASort, TNoteSortDir ADir);
 

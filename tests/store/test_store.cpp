@@ -71,6 +71,18 @@ private:
         return ScalarInt(TDatabaseTestAccess::Conn(ADb), ASQL);
     }
 
+    // Rows "path" and "usable": every form a handed-over file may hold names no stored copy;
+    // the store's own form does, with either separator (the attachments pane opens both).
+    static void AddStoredCopyRows()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<bool>("usable");
+        for (const auto& [name, path] : hostile::Forms())
+            QTest::newRow(name) << QString::fromUtf8(path) << false;
+        QTest::newRow("stored copy") << QStringLiteral("attachments/real.txt") << true;
+        QTest::newRow("stored with a backslash") << QStringLiteral("attachments\\real.txt") << true;
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -590,12 +602,7 @@ private Q_SLOTS:
     // folder, with either separator; anything else a handed-over file may hold names none.
     void storedCopyPath_data()
     {
-        QTest::addColumn<QString>("path");
-        QTest::addColumn<bool>("usable");
-        for (const auto& [name, path] : hostile::Forms())
-            QTest::newRow(name) << QString::fromUtf8(path) << false;
-        QTest::newRow("stored copy") << QStringLiteral("attachments/real.txt") << true;
-        QTest::newRow("stored with a backslash") << QStringLiteral("attachments\\real.txt") << true;
+        AddStoredCopyRows();
         QTest::newRow("missing copy") << QStringLiteral("attachments/gone.txt") << false;
         QTest::newRow("empty") << QString() << false;
     }
@@ -613,20 +620,12 @@ private Q_SLOTS:
 
     // A duplicate copies only what the rule lets a record reach; every other record is left
     // out as one without a stored file, and nothing it names is read or written.
-    void duplicateCopiesOnlyStoredCopies_data()
-    {
-        QTest::addColumn<QString>("path");
-        QTest::addColumn<bool>("kept");
-        for (const auto& [name, path] : hostile::Forms())
-            QTest::newRow(name) << QString::fromUtf8(path) << false;
-        QTest::newRow("stored copy") << QStringLiteral("attachments/real.txt") << true;
-        // The attachments pane opens this form, so the duplicate keeps it too.
-        QTest::newRow("stored with a backslash") << QStringLiteral("attachments\\real.txt") << true;
-    }
+    void duplicateCopiesOnlyStoredCopies_data() { AddStoredCopyRows(); }
     void duplicateCopiesOnlyStoredCopies()
     {
         QFETCH(QString, path);
-        QFETCH(bool, kept);
+        QFETCH(bool, usable);
+        const bool kept = usable;
         QTemporaryDir program;
         SetProgramFolder(program.path());
         TDatabase db(program.filePath(QStringLiteral("quorvel.db")));
