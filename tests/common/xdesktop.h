@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <atomic>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <initializer_list>
@@ -110,6 +112,20 @@ public:
     }
 
     QString Display() const { return FDisplay; }
+
+    // Starts both, and makes them the display of the toolkit this process starts next; false
+    // (the reason said on stderr) when that cannot be.
+    bool StartForThisProcess(int AWidth, int AHeight)
+    {
+        const QString error = Start(AWidth, AHeight);
+        if (!error.isEmpty()) {
+            std::fprintf(stderr, "FAIL: %s\n", qPrintable(error));
+            return false;
+        }
+        ::setenv("DISPLAY", qPrintable(FDisplay), 1);
+        ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+        return true;
+    }
 
     // One property of the root window as the X server holds it, read by xprop.
     QString RootProperty(const char* AName) const

@@ -21,8 +21,6 @@
 #include <QWebEngineView>
 #include <QWindow>
 #include <functional>
-#include <cstdio>
-#include <cstdlib>
 #include <memory>
 
 namespace {
@@ -118,8 +116,7 @@ private Q_SLOTS:
         X->Type("stray");
         QTest::qWait(500);
         QCOMPARE(F->Js("editor.textContent").toString(), QString());
-        QCOMPARE(F->Js("getComputedStyle(editor, '::before').content").toString(),
-                 QString("none"));
+        QCOMPARE(F->Js("getComputedStyle(editor, '::before').content").toString(), QString("none"));
         F->Form()->NoteListPane()->List()->setFocus();
         bool titled = false;
         AnswerByInput("New Note", [&](QDialog&) {
@@ -213,18 +210,15 @@ private Q_SLOTS:
             QVERIFY(pane->width() >= 30);
         const QString dir = qEnvironmentVariable("QUORVEL_SCREENSHOT_DIR");
         if (!dir.isEmpty()) {
-            const QString name = QString("%1/window-%2x%3.png")
-                                     .arg(dir)
-                                     .arg(size.width())
-                                     .arg(size.height());
+            const QString name =
+                QString("%1/window-%2x%3.png").arg(dir).arg(size.width()).arg(size.height());
             QVERIFY(QGuiApplication::primaryScreen()->grabWindow(0).save(name));
         }
         // The toolbar's controls (not its one-pixel separators) stand in at most two rows of the
         // page as the browser lays it out.
-        const int rows =
-            F->Js("new Set(Array.from(document.getElementById('toolbar').children)"
-                  ".filter((e) => e.offsetWidth > 1).map((e) => e.offsetTop)).size")
-                .toInt();
+        const int rows = F->Js("new Set(Array.from(document.getElementById('toolbar').children)"
+                               ".filter((e) => e.offsetWidth > 1).map((e) => e.offsetTop)).size")
+                             .toInt();
         QVERIFY2(rows >= 1 && rows <= 2, qPrintable(QString::number(rows)));
     }
 
@@ -268,8 +262,9 @@ private Q_SLOTS:
         QTest::qWait(100);
         X->Click(1);
         QTRY_VERIFY_WITH_TIMEOUT(!question.isEmpty(), 10000);
-        QCOMPARE(question,
-                 QString("Delete the notebook \"Other\" and all its notes? This cannot be undone."));
+        QCOMPARE(
+            question,
+            QString("Delete the notebook \"Other\" and all its notes? This cannot be undone."));
         QTRY_VERIFY(!QApplication::activeModalWidget());
         QCOMPARE(QueryStoreFile(StoreFile(), "SELECT name FROM notebooks ORDER BY id", 1),
                  (QList<QStringList>{{"Case"}, {"Other"}}));
@@ -279,14 +274,9 @@ private Q_SLOTS:
 int main(int argc, char** argv)
 {
     TXDesktop desktop;
-    const QString error = desktop.Start(ScreenW, ScreenH);
-    if (!error.isEmpty()) {
-        std::fprintf(stderr, "FAIL: %s\n", qPrintable(error));
+    if (!desktop.StartForThisProcess(ScreenW, ScreenH))
         return 1;
-    }
     GDisplay = desktop.Display();
-    ::setenv("DISPLAY", qPrintable(GDisplay), 1);
-    ::setenv("QT_QPA_PLATFORM", "xcb", 1);
     TQuorvelApplication app(argc, argv);
     TestDesktopInput test;
     return QTest::qExec(&test, argc, argv);
