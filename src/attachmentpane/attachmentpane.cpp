@@ -127,6 +127,7 @@ TAttachmentPane::TAttachmentPane(QWidget* AOwner) : TPanel(AOwner)
 
     connect(FToggleBtn, &QPushButton::clicked, this, Guarded([this] { SetExpanded(!FExpanded); }));
     connect(FAttachBtn, &QPushButton::clicked, this, Guarded([this] { AttachBtnClick(); }));
+    FAttachBtn->setEnabled(false);
     connect(FViewerCloseBtn, &QPushButton::clicked, this, Guarded([this] { HideViewer(); }));
     (void)S;
 }
@@ -211,6 +212,8 @@ void TAttachmentPane::UpdateToggleCaption()
 void TAttachmentPane::LoadForNote(int64_t ANoteId)
 {
     FNoteId = ANoteId;
+    // Without a note there is nothing to attach to.
+    FAttachBtn->setEnabled(ANoteId != 0);
     HideViewer();
     FListScroll->ClearRows();
     FAttachList.clear();
@@ -264,10 +267,13 @@ void TAttachmentPane::AttachBtnClick()
         ShowMessage(QStringLiteral("Please open a note before attaching a file."));
         return;
     }
-    const QString source =
-        OpenFileDlg(QStringLiteral("Attach file"), QStringLiteral("All files (*.*)|*.*"));
+    if (FAttachFolder.isEmpty())
+        FAttachFolder = QDir::homePath();
+    const QString source = OpenFileDlg(QStringLiteral("Attach file"),
+                                       QStringLiteral("All files (*.*)|*.*"), FAttachFolder);
     if (source.isEmpty())
         return;
+    FAttachFolder = QFileInfo(source).absolutePath();
     // Looked at without opening it: a pipe would wait for a writer, a device never end.
     const QFileInfo sourceInfo(source);
     if (!sourceInfo.exists()) {

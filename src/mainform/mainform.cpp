@@ -45,6 +45,10 @@ namespace {
 const int MaximiseWaitMs = 1000;
 // The program's status when it was asked to end and typing may not have been saved.
 const int EndedWithLossExitCode = 2;
+// The smallest editor column: its title, its page's toolbar in two rows, and some lines of the
+// note between its bars.
+const int EditorMinWidth = 420;
+const int EditorMinHeight = 300;
 
 } // namespace
 
@@ -290,6 +294,9 @@ void TMainForm::CreateControls()
     FNoteListPane->OnNoteSelected =
         Handler([this](QObject* ASender, int64_t AId) { OnNoteSelected(ASender, AId); });
     FNoteListPane->OnNoteCreated = Handler([this](QObject* ASender) { OnNoteCreated(ASender); });
+    // The user goes on typing into the new note's body, also before the page shows it.
+    FNoteListPane->OnNewNote =
+        Handler([this](QObject*, int64_t AId) { FNoteEditor->FocusBodyOnLoad(AId); });
     FNoteListPane->OnNoteDeleted = Handler([this](QObject* ASender) { OnNoteDeleted(ASender); });
     FNoteListPane->OnNoteMoved = Handler([this](QObject* ASender) { OnNoteMoved(ASender); });
     FNoteListPane->OnBeforeNoteCommand =
@@ -328,8 +335,9 @@ void TMainForm::CreateControls()
 
     FDateStrip = new TPanel(FPane4);
     FDateStrip->SetColor(QColor(232, 232, 232));
-    // At the pane's default width the two dates stand one above the other.
-    FDateLabel = new TFitLabel(QStringLiteral("   \u00B7   "), FDateStrip);
+    // One line; where the pane is too narrow for it, cut at its end (the whole text then in
+    // its tool tip).
+    FDateLabel = new TFitLabel(QString(), FDateStrip);
     FDateLabel->setAlignment(Qt::AlignCenter);
     QFont small = FDateLabel->font();
     small.setPointSize(7);
@@ -372,11 +380,14 @@ void TMainForm::CreateControls()
     FPane4->AddAligned(FDateStrip, alBottom, 22);
     FPane4->AddAligned(FLinksPane, alClient);
     // However small the window, each pane keeps its splitters' minimum and none covers
-    // another: the side panes give way beside the editor and the links pane, and the window
-    // goes no smaller than four panes and three splitters across, and pane 4's stack high.
-    FClient->SetKeepMinimum(TSplitter::MinSize);
+    // another. The editor keeps a usable column: the side panes give way beside it first, and
+    // the window goes no smaller than that column and the side panes at their minimum across,
+    // and than the editor's and pane 4's stacks high. Pane 4's panes give way beside the links
+    // pane.
+    FClient->SetKeepMinimum(TSplitter::MinSize, EditorMinWidth);
     FPane4->SetKeepMinimum(TSplitter::MinSize);
-    FClient->setMinimumSize(4 * TSplitter::MinSize + 3 * 5, 3 * TSplitter::MinSize + 2 * 5 + 22);
+    FClient->setMinimumSize(3 * TSplitter::MinSize + 3 * 5 + EditorMinWidth,
+                            std::max(EditorMinHeight, 3 * TSplitter::MinSize + 2 * 5 + 22));
 }
 
 void TMainForm::CreateMenu()
@@ -1250,6 +1261,9 @@ void TMainForm::OnNoteSaved(QObject*, int64_t ANoteId)
 
 void TMainForm::OnTagChanged(QObject*)
 {
+    // A list of one tag's notes, and its caption's count, follow the open note's tags.
+    if (FNoteListPane->Mode() == pmTag)
+        FRefreshNotes = true;
     FRefreshTags = true;
     if (FHandlerLoopLevels.size() <= 1 && !WaitInProgress())
         RefreshPendingLists();

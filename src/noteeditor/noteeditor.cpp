@@ -127,6 +127,8 @@ TNoteEditor::TNoteEditor(QWidget* AOwner) : TPanel(AOwner)
     FToolbar->SetColor(face);
     FSaveStatus = NewPlainLabel(QString(), FToolbar);
     FSaveStatus->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    // A longer word of what happened ("Editor restarted") takes two lines.
+    FSaveStatus->setWordWrap(true);
     FToolbar->AddAligned(FSaveStatus, alRight, SaveStatusWidth);
     FTitleEdit = new QLineEdit(FToolbar);
     QFont titleFont = FTitleEdit->font();
@@ -299,8 +301,17 @@ void TNoteEditor::ToggleSummary()
     }
 }
 
+void TNoteEditor::FocusBodyOnLoad(int64_t ANoteId)
+{
+    FFocusBodyOf = ANoteId;
+    if (ANoteId != 0)
+        FocusBrowserHost();
+}
+
 void TNoteEditor::LoadNote(int64_t ANoteId)
 {
+    if (ANoteId != FFocusBodyOf)
+        FFocusBodyOf = 0;
     SaveIfDirty();
     FSaveTimer->stop();
     FPendingNoteId = 0;
@@ -350,23 +361,27 @@ void TNoteEditor::LoadNote(int64_t ANoteId)
 
 void TNoteEditor::DoLoadNote(int64_t ANoteId, bool AAtPlace)
 {
-    FEditMode = true;
+    FEditMode = ANoteId != 0;
     ++FLoadSeq;
     FLoadNotes[FLoadSeq] = ANoteId;
     // Reports of older loads than these cannot be in flight any more.
     while (FLoadNotes.size() > 64)
         FLoadNotes.erase(FLoadNotes.begin());
     QString place;
-    if (AAtPlace) {
-        if (FPlace.NoteId == ANoteId)
-            place = QStringLiteral(",\"scroll\":\"") + JSONEscapeStr(FPlace.Scroll) +
-                    QStringLiteral("\",\"block\":\"") + JSONEscapeStr(FPlace.Block) +
-                    QStringLiteral("\",\"caret\":\"") + JSONEscapeStr(FPlace.Caret) + u'"';
-        if (FRefocus)
-            place += QStringLiteral(",\"focus\":\"true\"");
-    }
+    if (AAtPlace && FPlace.NoteId == ANoteId)
+        place = QStringLiteral(",\"scroll\":\"") + JSONEscapeStr(FPlace.Scroll) +
+                QStringLiteral("\",\"block\":\"") + JSONEscapeStr(FPlace.Block) +
+                QStringLiteral("\",\"caret\":\"") + JSONEscapeStr(FPlace.Caret) + u'"';
+    // The page puts the caret into the body as it shows the note, before it confirms the load
+    // and is given the keys held back until then.
+    const bool focusBody = ANoteId != 0 && std::exchange(FFocusBodyOf, 0) == ANoteId;
+    if ((AAtPlace && FRefocus) || focusBody)
+        place += QStringLiteral(",\"focus\":\"true\"");
     SendToJS(QStringLiteral("{\"type\":\"load\",\"html\":\"") + JSONEscapeStr(FCurrentHTML) +
              QStringLiteral("\",\"seq\":\"") + QString::number(FLoadSeq) + u'"' + place + u'}');
+    // Without a note the page takes no typing.
+    if (ANoteId == 0)
+        SendToJS(QStringLiteral("{\"type\":\"setViewMode\",\"readOnly\":true}"));
     WatchForAnswer();
     FTagStrip->LoadForNote(ANoteId);
     FAttachPane->LoadForNote(ANoteId);
@@ -446,8 +461,11 @@ void TNoteEditor::SaveNow()
         return;
     FSaveTimer->stop();
     const int64_t noteId = FNoteId;
-    if (!StoreNote(noteId, TrimText(FTitleEdit->text()), FSummaryMemo->toPlainText(),
-                   FCurrentHTML)) {
+    // A note is never stored without a title: an emptied one is stored as a new note's is.
+    QString title = TrimText(FTitleEdit->text());
+    if (title.isEmpty())
+        title = QStringLiteral("Untitled");
+    if (!StoreNote(noteId, title, FSummaryMemo->toPlainText(), FCurrentHTML)) {
         SetSaveStatus(QStringLiteral("Not saved"));
         return;
     }

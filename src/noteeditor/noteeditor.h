@@ -53,6 +53,10 @@ public:
     void Clear();
     void HandleTagAction(const QString& AId, const QString& AColour, const QString& AAction);
     void HandleAnnotationAction(const QString& ASpanId, const QString& AAction);
+    // For the note ANoteId about to be loaded (a note just made): the keyboard focus goes to
+    // the page at once, so that the keys typed from now on wait for the page to show the note,
+    // and the page puts the caret into the note's body as it shows it.
+    void FocusBodyOnLoad(int64_t ANoteId);
     void OpenTagModal();
     void OpenAnnotModal();
     void ToggleEditView();
@@ -284,8 +288,8 @@ private:
     // takes the keyboard focus if the page before had it when its process ended.
     bool FStartedAgain = false;
     bool FRefocus = false;
-    // The save status once the new page shows the note, unless the user changed it meanwhile.
-    QString FStatusAfterRestart;
+    // The note whose next load puts the caret into its body (0: none).
+    int64_t FFocusBodyOf = 0;
     bool PageHasFocus() const;
     void NotifyLoadShown();
     // The save status without the wait's "Saving…".

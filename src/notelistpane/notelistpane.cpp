@@ -240,6 +240,9 @@ void TNoteListPane::FillRows(const std::vector<std::pair<QString, int64_t>>& ARo
         item->setData(NotePlaceholderRole, true);
         FList->addItem(item);
     }
+    // A new listing starts at its top; a refresh of the same one keeps its place.
+    if (!FRefreshing)
+        FList->scrollToTop();
 }
 
 void TNoteListPane::ShowNotebook(int64_t ANotebookId)
@@ -394,6 +397,8 @@ void TNoteListPane::MenuNewNote()
         return;
     const int64_t id = AppDB->CreateNote(notebookId, title);
     RefreshCurrent();
+    if (OnNewNote)
+        OnNewNote(this, id);
     SelectNote(id);
     if (OnNoteCreated)
         OnNoteCreated(this);

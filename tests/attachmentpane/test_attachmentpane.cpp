@@ -180,6 +180,46 @@ private Q_SLOTS:
         QVERIFY(!f.Pane->ListScroll()->isVisible());
     }
 
+    // The attach dialog opens in the user's home folder, then in the folder of the file chosen
+    // last (also when that file was refused); a cancelled dialog changes nothing. "+ Attach" is
+    // enabled only while a note is open.
+    void attachDialogFolder()
+    {
+        const QString home = FStore->Path("home"), docs = FStore->Path("docs");
+        QVERIFY(QDir().mkpath(home) && QDir().mkpath(docs + "/sub"));
+        const QByteArray oldHome = qgetenv("HOME");
+        qputenv("HOME", QFile::encodeName(home));
+        const auto restoreHome = qScopeGuard([&] { qputenv("HOME", oldHome); });
+        WriteFile(docs + "/a.txt", "a");
+        TPaneInBar f;
+        QVERIFY(!f.Pane->AttachButton()->isEnabled());
+        f.Pane->LoadForNote(FNote);
+        QVERIFY(f.Pane->AttachButton()->isEnabled());
+        QStringList opened;
+        auto answer = [&](const QString& APath) {
+            return [&opened, APath](QDialog& ADialog) {
+                opened << static_cast<QFileDialog&>(ADialog).directory().absolutePath();
+                if (APath.isEmpty())
+                    ADialog.reject();
+                else
+                    dlgseam::ChooseFile(APath)(ADialog);
+            };
+        };
+        dlgseam::PushAnswer(answer(docs + "/a.txt"));
+        f.Pane->AttachButton()->click();
+        dlgseam::PushAnswer(answer(QString()));
+        f.Pane->AttachButton()->click();
+        dlgseam::PushAnswer(answer(docs + "/sub"));
+        ExpectMessages(1);
+        f.Pane->AttachButton()->click();
+        dlgseam::PushAnswer(answer(QString()));
+        f.Pane->AttachButton()->click();
+        QCOMPARE(opened, (QStringList{home, docs, docs, docs}));
+        QCOMPARE(AppDB->GetAttachments(FNote).size(), size_t(1));
+        f.Pane->LoadForNote(0);
+        QVERIFY(!f.Pane->AttachButton()->isEnabled());
+    }
+
     // Only a regular file is attached; anything else is refused before it is opened (a pipe
     // without a writer would hold the window), and nothing is stored.
     void onlyRegularFilesAttached_data()
@@ -266,8 +306,11 @@ private Q_SLOTS:
     {
         TPaneInBar f;
         f.Pane->LoadForNote(0);
+        // Without a note "+ Attach" is disabled; should the command run all the same, it says
+        // why it does nothing.
+        QVERIFY(!f.Pane->AttachButton()->isEnabled());
         ExpectMessages(1);
-        f.Pane->AttachButton()->click();
+        f.Pane->AttachBtnClick();
         QCOMPARE(dlgseam::Shown(),
                  QStringList{"Quorvel|Please open a note before attaching a file."});
 

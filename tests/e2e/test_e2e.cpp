@@ -785,7 +785,7 @@ private Q_SLOTS:
                              "\"Alpha\" may not have been saved.";
         if (unreported) {
             QTRY_COMPARE_WITH_TIMEOUT(dlgseam::Shown(), QStringList{told}, 5000);
-            QCOMPARE(statusWhenTold, QString("Not saved"));
+            QCOMPARE(statusWhenTold, QString::fromUtf8("Restarting\u2026"));
         } else {
             QVERIFY(F->Editor()->SaveStatus() != "Saved");
         }
@@ -806,7 +806,7 @@ private Q_SLOTS:
             QVERIFY(F->WaitJs("document.activeElement === editor && getSelection().isCollapsed &&"
                               " getSelection().focusNode.textContent === 'alpha quick' &&"
                               " getSelection().focusOffset === 11"));
-            QCOMPARE(F->Editor()->SaveStatus(), QString(unreported ? "Not saved" : "Saved"));
+            QCOMPARE(F->Editor()->SaveStatus(), QString("Editor restarted"));
             F->Type(" again");
         }
         const QString typed = "<p>alpha quick again</p>";

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
+#include <QScrollBar>
 
 #include <sys/stat.h>
 
@@ -339,6 +340,50 @@ private Q_SLOTS:
         QCOMPARE(FSelected, QList<int64_t>{FB});
         QTest::keyClick(pane->List(), Qt::Key_Down);
         QCOMPARE(FSelected, (QList<int64_t>{FB, FA}));
+    }
+
+    // A new listing starts at its top, whichever the list shown before and however far down it
+    // was scrolled; a refresh of the same listing keeps its place.
+    void newListingStartsAtTheTop_data()
+    {
+        QTest::addColumn<QString>("next");
+        QTest::newRow("search") << "search";
+        QTest::newRow("tag") << "tag";
+        QTest::newRow("another notebook") << "notebook";
+    }
+    void newListingStartsAtTheTop()
+    {
+        QFETCH(QString, next);
+        const int64_t many = AppDB->CreateNotebook("Many", 0);
+        const int64_t more = AppDB->CreateNotebook("More", 0);
+        for (int i = 0; i < 48; ++i) {
+            const int64_t id = AppDB->CreateNote(i % 2 ? many : more,
+                                                 QString("case %1").arg(i, 3, 10, QChar('0')));
+            AppDB->AddTagToNote(id, "bulk");
+        }
+        std::unique_ptr<TNoteListPane> pane(NewPane());
+        pane->ShowNotebook(many);
+        QCoreApplication::processEvents();
+        QScrollBar* bar = pane->List()->verticalScrollBar();
+        ClickRow(pane->List(), 0);
+        QTest::keyClick(pane->List(), Qt::Key_End);
+        QCoreApplication::processEvents();
+        QVERIFY(bar->value() > 0);
+        // A refresh of the same listing stays where the user is.
+        const int scrolled = bar->value();
+        pane->RefreshCurrent();
+        QCoreApplication::processEvents();
+        QCOMPARE(bar->value(), scrolled);
+        if (next == "search")
+            pane->ShowSearch("case");
+        else if (next == "tag")
+            pane->ShowTag(AppDB->GetAllNoteTags().front().Id, "bulk");
+        else
+            pane->ShowNotebook(more);
+        QCoreApplication::processEvents();
+        QVERIFY(pane->List()->count() > 1);
+        QCOMPARE(bar->value(), 0);
+        QCOMPARE(pane->List()->indexAt(QPoint(4, 4)).row(), 0);
     }
 
     void moveAndDuplicate()
