@@ -1768,12 +1768,20 @@ private:
         return defs;
     }
 
-    // The definition a footnote reference of the stretch points to.
-    static cmark_node* NoteOf(cmark_node* ARef, const std::vector<cmark_node*>& ADefs)
+    // Where the definition a footnote reference of the stretch points to stands among ADefs (the
+    // library numbers references by it); -1 for none.
+    static int DefIndexOf(cmark_node* ARef, const std::vector<cmark_node*>& ADefs)
     {
         const char* number = cmark_node_get_literal(ARef);
         const int k = number ? std::atoi(number) : 0;
-        return k >= 1 && k <= int(ADefs.size()) ? ADefs[size_t(k - 1)] : nullptr;
+        return k >= 1 && k <= int(ADefs.size()) ? k - 1 : -1;
+    }
+
+    // The definition a footnote reference of the stretch points to.
+    static cmark_node* NoteOf(cmark_node* ARef, const std::vector<cmark_node*>& ADefs)
+    {
+        const int k = DefIndexOf(ARef, ADefs);
+        return k < 0 ? nullptr : ADefs[size_t(k)];
     }
 
     // The label of a footnote definition as the library writes it in addresses.
@@ -1792,16 +1800,24 @@ private:
         return end < 0 ? QByteArray() : h.sliced(start + 11, end - start - 11).toByteArray();
     }
 
-    // The probe paragraph at ALine, if the library kept it.
-    static cmark_node* ProbeAt(const TParsed& AParsed, int ALine)
+    // The library's answer to each probe of the stretch, in their order: the first node of the
+    // probe's paragraph, null where it kept none. The probes follow each other line by line, so
+    // one walk over the blocks finds them all.
+    static std::vector<cmark_node*> ProbeAnswers(const TParsed& AParsed)
     {
-        for (cmark_node* n = cmark_node_first_child(AParsed.Doc.get());
-             n && cmark_node_get_start_line(n) <= ALine; n = cmark_node_next(n)) {
-            if (cmark_node_get_start_line(n) == ALine &&
-                cmark_node_get_type(n) == CMARK_NODE_PARAGRAPH)
-                return n;
+        std::vector<cmark_node*> answers;
+        answers.reserve(AParsed.Pre.Probes.size());
+        cmark_node* n = cmark_node_first_child(AParsed.Doc.get());
+        for (const TPreamble::TProbe& probe : AParsed.Pre.Probes) {
+            cmark_node* para = nullptr;
+            for (; n && cmark_node_get_start_line(n) <= probe.Line; n = cmark_node_next(n)) {
+                if (!para && cmark_node_get_start_line(n) == probe.Line &&
+                    cmark_node_get_type(n) == CMARK_NODE_PARAGRAPH)
+                    para = n;
+            }
+            answers.push_back(para ? cmark_node_first_child(para) : nullptr);
         }
-        return nullptr;
+        return answers;
     }
 
     // Learns the definitions the stretch's text holds, from the answers to its probes.
@@ -1809,9 +1825,10 @@ private:
     {
         std::vector<cmark_node*> defs;
         bool haveDefs = false;
-        for (const TPreamble::TProbe& probe : AParsed.Pre.Probes) {
-            cmark_node* para = ProbeAt(AParsed, probe.Line);
-            cmark_node* answer = para ? cmark_node_first_child(para) : nullptr;
+        const std::vector<cmark_node*> answers = ProbeAnswers(AParsed);
+        for (size_t k = 0; k < answers.size(); ++k) {
+            const TPreamble::TProbe& probe = AParsed.Pre.Probes[k];
+            cmark_node* answer = answers[k];
             if (!answer)
                 continue;
             const bool note = IsNoteKey(LabelKey(probe.Raw));
@@ -1992,9 +2009,8 @@ private:
     {
         std::vector<QByteArray> markup;
         for (const TRef& r : InTextOrder(ADoc, std::move(refs))) {
-            cmark_node* def = NoteOf(r.Node, ADefs);
-            const auto at = std::find(ADefs.begin(), ADefs.end(), def);
-            const int note = at == ADefs.end() ? -1 : ANoteOfDef[size_t(at - ADefs.begin())];
+            const int def = DefIndexOf(r.Node, ADefs);
+            const int note = def < 0 ? -1 : ANoteOfDef[size_t(def)];
             if (note < 0)
                 continue;
             markup.push_back(ReferenceMarkup(FNotes[size_t(note)]));
@@ -2160,19 +2176,13 @@ private:
             return;
         }
         const std::vector<cmark_node*> defs = TrailingNotes(p);
-        auto defIndex = [&defs](cmark_node* ADef) {
-            const auto at = std::find(defs.begin(), defs.end(), ADef);
-            return !ADef || at == defs.end() ? -1 : int(at - defs.begin());
-        };
         if (AJob.FirstReading) {
-            for (const TPreamble::TProbe& probe : p.Pre.Probes) {
+            for (cmark_node* answer : ProbeAnswers(p)) {
                 TStretchJob::TAnswer a;
-                cmark_node* para = ProbeAt(p, probe.Line);
-                cmark_node* answer = para ? cmark_node_first_child(para) : nullptr;
                 const cmark_node_type type = answer ? cmark_node_get_type(answer) : CMARK_NODE_NONE;
                 if (type == CMARK_NODE_FOOTNOTE_REFERENCE) {
                     a.Kind = 1;
-                    a.Def = defIndex(NoteOf(answer, defs));
+                    a.Def = DefIndexOf(answer, defs);
                 } else if (type == CMARK_NODE_LINK) {
                     a.Kind = 2;
                     const char* url = cmark_node_get_url(answer);
@@ -2230,7 +2240,7 @@ private:
         const std::vector<TRef> refs =
             InTextOrder(doc, DropRepeatedHeader(doc, std::move(survey.Refs), AJob.Splice));
         for (const TRef& r : refs) {
-            const int d = defIndex(NoteOf(r.Node, defs));
+            const int d = DefIndexOf(r.Node, defs);
             if (d < 0 || (AJob.Defs[size_t(d)].Line <= AJob.Pre.Lines &&
                           !AJob.Pre.DummyNotes.contains(AJob.Defs[size_t(d)].Line))) {
                 AJob.Regular = false; // read again by Commit, as it always was
