@@ -13,9 +13,10 @@
 // pieces whose rows are joined into one table, and a list or quote that runs on that far without
 // a blank line is ended before one of its lines all the same.
 //
-// Beyond CommonMark: raw HTML is shown as text (HTML comments are dropped), a link or image whose
-// address would run script keeps only its text, a leading YAML front matter block is shown as
-// preformatted text, and the first level-1 heading gives the title (its Markdown text as written).
+// Beyond CommonMark: the lines of a paragraph keep their breaks, raw HTML is shown as text (HTML
+// comments are dropped), a link or image whose address would run script keeps only its text, a
+// leading YAML front matter block is shown as preformatted text, and the first level-1 heading
+// gives the title (its Markdown text as written).
 #include "importer.h"
 #include "importer_p.h"
 
@@ -372,9 +373,10 @@ TParser NewParser(bool AFootnotes)
     return parser;
 }
 
+// The HTML of ANode; lines that follow one another in a paragraph keep their breaks.
 THtml Render(cmark_node* ANode, cmark_parser* AParser)
 {
-    return THtml(cmark_render_html_with_mem(ANode, CMARK_OPT_DEFAULT,
+    return THtml(cmark_render_html_with_mem(ANode, CMARK_OPT_HARDBREAKS,
                                             cmark_parser_get_syntax_extensions(AParser),
                                             cmark_get_default_mem_allocator()));
 }
@@ -2526,7 +2528,7 @@ private:
             }
         }
         if (ASplice == ESplice::Paragraph && FOut.endsWith(u"</p>\r\n")) {
-            const QString sep = ASep == u"\n" ? QStringLiteral("\r\n") : ASep;
+            const QString sep = ASep == u"\n" ? QStringLiteral("<br />\r\n") : ASep;
             if (AHtml.startsWith("<p>")) {
                 FOut.chop(6);
                 FOut += sep;
@@ -2562,7 +2564,7 @@ private:
             }
         }
         if (ASplice == ESplice::Paragraph && FOut.endsWith(u"</p>\r\n")) {
-            const QString sep = ASep == u"\n" ? QStringLiteral("\r\n") : ASep;
+            const QString sep = ASep == u"\n" ? QStringLiteral("<br />\r\n") : ASep;
             if (AHtml.startsWith(u"<p>")) {
                 FOut.chop(6);
                 FOut += sep;

@@ -211,20 +211,20 @@ private Q_SLOTS:
         const QByteArray plain = SampleBytes(QStringLiteral("markdown/plain.txt"));
         const QByteArray fragment = SampleBytes(QStringLiteral("html/fragment.htm"));
         const QByteArray word = SampleBytes(QStringLiteral("rtf/word.rtf"));
-        // The Markdown digests are those of cmark-gfm's result for the whole grown text (for the
-        // long line, of the paragraph made of its result for one unit).
+        // The Markdown digests are those of cmark-gfm's result (with --hardbreaks) for the whole
+        // grown text (for the long line, of the paragraph made of its result for one unit).
         QTest::newRow("Markdown, line feeds")
-            << "notes.md" << Grown(notes) << QByteArray("8a8f3c8d09a11f90c8efd7738cf106a7");
+            << "notes.md" << Grown(notes) << QByteArray("31bbe3c993c408f79cad80d81cabcb81");
         QTest::newRow("Markdown, CR + LF after a byte-order mark")
             << "notes.md"
             << "\xef\xbb\xbf" + Grown(WithLineEnds(notes, "\r\n"))
-            << QByteArray("fb036a949373725a76f5d2e83e165404");
+            << QByteArray("b5a1c9803af2cbda5803968c985c7408");
         QTest::newRow("Markdown in UTF-16, carriage returns")
             << "notes.md" << Utf16LE(Grown(WithLineEnds(notes, "\r")))
-            << QByteArray("8a8f3c8d09a11f90c8efd7738cf106a7");
+            << QByteArray("31bbe3c993c408f79cad80d81cabcb81");
         QTest::newRow("text in code page 1252, controls in it")
             << "plain.txt" << Grown("Caf\xe9 cr\xe8me \x80 5\x01\x1b\r\n" + plain)
-            << QByteArray("8d34d979f5be93cb761fa62bb07b42cf");
+            << QByteArray("4701cbd8050f8fe0d815adef582d3ca2");
         QTest::newRow("a text of one long line") << "line.txt" << Grown("a *b* **c** `d` [e](f) & ")
                                                  << QByteArray("ba79265469ff0b3a73add3a8aea09994");
         QTest::newRow("saved page, line feeds")
