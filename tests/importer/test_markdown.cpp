@@ -556,17 +556,13 @@ private Q_SLOTS:
         QVERIFY(text.size() > 3 * 256 * 1024);
         QTemporaryDir dir;
         const QString path = WriteFile(dir, QStringLiteral("table.md"), text);
-        for (const auto threads :
-             {importer::EMarkdownThreads::Auto, importer::EMarkdownThreads::Never}) {
-            QString title;
-            const QString body =
-                importer::ImportMarkdownFile(path, title, importer::PieceBytes, threads);
-            QCOMPARE(body.count(u"<thead>"), 1);
-            QCOMPARE(body.count(u"id=\"fnref-p\""), 1);
-            QVERIFY(body.contains(u"<p>Later<sup class=\"footnote-ref\"><a href=\"#fn-p\" "
-                                  u"id=\"fnref-p-2\" data-footnote-ref>1</a></sup>.</p>"));
-            QCOMPARE(body.count(u"class=\"footnote-backref\""), 2);
-        }
+        QString title;
+        const QString body = importer::ImportMarkdownFile(path, title, importer::PieceBytes);
+        QCOMPARE(body.count(u"<thead>"), 1);
+        QCOMPARE(body.count(u"id=\"fnref-p\""), 1);
+        QVERIFY(body.contains(u"<p>Later<sup class=\"footnote-ref\"><a href=\"#fn-p\" "
+                              u"id=\"fnref-p-2\" data-footnote-ref>1</a></sup>.</p>"));
+        QCOMPARE(body.count(u"class=\"footnote-backref\""), 2);
     }
 
     void importCaseNotes()
