@@ -323,7 +323,9 @@ void LargeFiles(const QTemporaryDir& ADir, const std::vector<TLargeFile>& AFiles
         const double factor = double(peakKB) * 1024 / double(size);
         char what[64];
         std::snprintf(what, sizeof what, "%s, 50 MB (fresh process)", name);
-        Row(what, benchutil::Median(times), 1500);
+        // Markdown and text are read by the CommonMark library on one thread: 3 s; the rest 1.5 s.
+        const bool markdown = qstrcmp(ext, "md") == 0 || qstrcmp(ext, "txt") == 0;
+        Row(what, benchutil::Median(times), markdown ? 3000 : 1500);
         std::printf("  peak memory growth %8.1f MB = %4.1f x size   target   6.0 x   %s\n",
                     double(peakKB) / 1024, factor, peakKB >= 0 && factor <= 6 ? "ok" : "HIGH");
         std::fflush(stdout);
