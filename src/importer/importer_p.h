@@ -164,6 +164,14 @@ char16_t Cp1252Char(unsigned char AByte);
 // it (character references decoded, blanks and controls ignored); with AAnywhere, whether
 // such an address appears anywhere in it.
 bool IsScriptAddress(QStringView AValue, bool AAnywhere);
+// Whether an attribute value, read as IsScriptAddress reads it, is an embedded raster image:
+// "data:image/" and a type of letters, digits, ".", "+" or "-" ended by ";" or ",", other than
+// SVG (an image cannot run script, but SVG is a document of its own).
+bool IsEmbeddedImageAddress(QStringView AValue);
+// The one rule for the addresses of links and images, in HTML and Markdown alike: whether
+// AValue would run script or show a document of its own (a javascript:, vbscript: or data:
+// address), except, for an image's source (AImage), an embedded raster image.
+bool IsUnsafeAddress(QStringView AValue, bool AImage);
 
 QString ConvertHTML(const QString& ARaw, QString& ATitle);
 // ConvertHTML working on AText itself, so that a large page is not copied.

@@ -303,10 +303,12 @@ TParser NewParser(bool AFootnotes)
     return parser;
 }
 
-// The HTML of ANode; lines that follow one another in a paragraph keep their breaks.
+// The HTML of ANode; lines that follow one another in a paragraph keep their breaks. Raw HTML and
+// the addresses of links and images are made safe before (MakeSafe), so the library writes what
+// is left as it stands.
 THtml Render(cmark_node* ANode, cmark_parser* AParser)
 {
-    return THtml(cmark_render_html_with_mem(ANode, CMARK_OPT_HARDBREAKS,
+    return THtml(cmark_render_html_with_mem(ANode, CMARK_OPT_HARDBREAKS | CMARK_OPT_UNSAFE,
                                             cmark_parser_get_syntax_extensions(AParser),
                                             cmark_get_default_mem_allocator()));
 }
@@ -798,17 +800,6 @@ void AppendLine(QByteArray& AOut, QByteArrayView ALine, int& ALines)
     ALines += 1 + int(ALine.count('\n'));
 }
 
-bool IsRasterDataImage(QStringView AUrl)
-{
-    const QString key = TrimCtl(AUrl).toLower();
-    for (const char16_t* type :
-         {u"data:image/png", u"data:image/gif", u"data:image/jpeg", u"data:image/webp"}) {
-        if (key.startsWith(QStringView(type)))
-            return true;
-    }
-    return false;
-}
-
 // The node's children moved in front of it, and the node freed; where its parent may not hold
 // one of them, the node stays without an address.
 void Unwrap(cmark_node* ANode)
@@ -954,8 +945,9 @@ TSurvey Survey(cmark_node* ARoot, bool ALabels, AUnknownFunc AUnknown)
 }
 
 // The changes this importer makes to what the library read (the nodes a survey found): raw
-// HTML becomes text (comments go), and a link or image whose address would run script keeps
-// only its text.
+// HTML becomes text (comments go), a link or image whose address would run script keeps only
+// its text (IsUnsafeAddress, the rule of HTML import), and one to a local file keeps no
+// address.
 void MakeSafe(const std::vector<cmark_node*>& ANodes)
 {
     // Last first, so that an unwrapped link's children are still where they were collected.
@@ -988,19 +980,13 @@ void MakeSafe(const std::vector<cmark_node*>& ANodes)
             cmark_node_free(node);
             break;
         }
-        case CMARK_NODE_LINK: {
+        default: { // a link or an image
             const char* url = cmark_node_get_url(node);
-            if (url && IsScriptAddress(QString::fromUtf8(url), false))
+            const QString address = QString::fromUtf8(url ? url : "");
+            if (IsUnsafeAddress(address, cmark_node_get_type(node) == CMARK_NODE_IMAGE))
                 Unwrap(node);
-            break;
-        }
-        default: { // an image
-            const char* url = cmark_node_get_url(node);
-            if (url) {
-                const QString u = QString::fromUtf8(url);
-                if (IsScriptAddress(u, false) && !IsRasterDataImage(u))
-                    Unwrap(node);
-            }
+            else if (StartsWithCI(TrimCtlView(address), 0, u"file:"))
+                cmark_node_set_url(node, ""); // a local file's address is not kept
             break;
         }
         }

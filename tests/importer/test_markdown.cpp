@@ -565,6 +565,33 @@ private Q_SLOTS:
         QCOMPARE(body.count(u"class=\"footnote-backref\""), 2);
     }
 
+    // An image's embedded data is kept or dropped by one rule in Markdown and HTML alike: raster
+    // images of any type stay, SVG and other data go (the image keeps only its text).
+    void embeddedImagesAsInHTML_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("PNG") << "data:image/png;base64,iVBORw0KGgo=" << true;
+        QTest::newRow("BMP") << "data:image/bmp;base64,Qk0=" << true;
+        QTest::newRow("AVIF") << "data:image/avif;base64,AAAAIGZ0eXBhdmlm" << true;
+        QTest::newRow("an icon, the scheme in capitals") << "DATA:image/x-icon,AAAB" << true;
+        QTest::newRow("SVG") << "data:image/svg+xml;base64,PHN2Zy8+" << false;
+        QTest::newRow("a page") << "data:text/html,x" << false;
+        QTest::newRow("an image type without data") << "data:image/png" << false;
+    }
+    void embeddedImagesAsInHTML()
+    {
+        QFETCH(QString, address);
+        QFETCH(bool, kept);
+        QString title;
+        const QString html =
+            importer::ConvertHTML(QStringLiteral("<img src=\"%1\" alt=\"i\">").arg(address), title);
+        QCOMPARE(html.contains(u"src="), kept);
+        QCOMPARE(Convert(QStringLiteral("![i](%1)").arg(address), title),
+                 kept ? QStringLiteral("<p><img src=\"%1\" alt=\"i\" /></p>\r\n").arg(address)
+                      : QStringLiteral("<p>i</p>\r\n"));
+    }
+
     void importCaseNotes()
     {
         QString title;
