@@ -453,7 +453,7 @@ private Q_SLOTS:
         }
     }
 
-    // A paragraph far longer than the stretches a file is read in is read in pieces, joined
+    // A paragraph far longer than the stretches a file is read in is cut into stretches, joined
     // again into one paragraph; the expected paragraph is made of cmark-gfm's result for one
     // unit of it.
     void longParagraphs_data()
