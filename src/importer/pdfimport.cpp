@@ -337,10 +337,10 @@ bool IsRegular(unsigned char c)
 // faster than a general one over megabytes of binary stream data).
 qsizetype Find(QByteArrayView AHay, const char* ANeedle, qsizetype AFrom = 0)
 {
-    if (AFrom < 0 || AFrom > AHay.size())
-        return -1;
-    const void* at =
-        memmem(AHay.data() + AFrom, size_t(AHay.size() - AFrom), ANeedle, std::strlen(ANeedle));
+    const size_t needle = std::strlen(ANeedle);
+    if (AFrom < 0 || AFrom > AHay.size() || size_t(AHay.size() - AFrom) < needle)
+        return -1; // also where there is no text at all (whose data may be no address)
+    const void* at = memmem(AHay.data() + AFrom, size_t(AHay.size() - AFrom), ANeedle, needle);
     return at ? static_cast<const char*>(at) - AHay.data() : -1;
 }
 
