@@ -226,6 +226,16 @@ private Q_SLOTS:
             << QByteArray("BT /F1 12 Tf (a) Tj ET BI /W 2 /H 1 /BPC 8 /CS /G ID (\xff EI "
                           "BT /F1 12 Tf 0 -14 Td (b) Tj ET")
             << Paras({"a<br>b"});
+        // Text drawn upside down (as on the lower half of a folded card) is read in its own
+        // direction: it joins neither the line it overlaps across, nor the paragraph above it.
+        QTest::newRow("upside-down text on the baseline of a line")
+            << QByteArray("BT /F1 12 Tf 1 0 0 1 72 6 Tm (Upright) Tj -1 0 0 -1 300 -6 Tm "
+                          "(Upside down) Tj ET")
+            << Paras({"Upright", "Upside down"});
+        QTest::newRow("upside-down text a line's step below a paragraph")
+            << QByteArray("BT /F1 12 Tf 1 0 0 1 72 20 Tm (one) Tj 1 0 0 1 72 6 Tm (two) Tj "
+                          "-1 0 0 -1 300 8 Tm (Upside down) Tj ET")
+            << Paras({"one<br>two", "Upside down"});
         QTest::newRow("unterminated string") << QByteArray("BT (never closed") << Notice;
         QTest::newRow("empty") << QByteArray() << Notice;
         QTest::newRow("blank strings") << QByteArray("BT ( ) Tj <0102> Tj ET") << Notice;
