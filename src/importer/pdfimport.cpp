@@ -11,7 +11,9 @@
 #include "importer.h"
 #include "importer_p.h"
 
+#include <QFileInfo>
 #include <QHash>
+#include <QLocale>
 
 #include <algorithm>
 #include <array>
@@ -29,7 +31,8 @@ using namespace importer;
 
 namespace {
 
-constexpr qint64 MaxPDFBytes = 10485760;
+// The part of a file that is read (256 MiB): a note says where a larger file was cut.
+constexpr qint64 MaxPDFBytes = qint64(256) << 20;
 // What one stream may inflate to (the rest of it is not seen), and what all the streams of a
 // file may come to together (streams past that are not read), so that a small file cannot
 // make the import take the memory or the time of a huge one.
@@ -2968,5 +2971,17 @@ QString ConvertPDF(const QByteArray& ARaw)
 QString ImportPDF(const QString& APath, QString& ATitle)
 {
     ATitle = FileTitle(APath);
-    return ConvertPDF(ReadFileBytes(APath, MaxPDFBytes));
+    const qint64 size = QFileInfo(APath).size();
+    const QByteArray bytes = ReadFileBytes(APath, std::clamp<qint64>(size, 0, MaxPDFBytes));
+    QString html = ConvertPDF(bytes);
+    if (size > bytes.size() && !html.isEmpty()) {
+        const QLocale english(QLocale::English);
+        html +=
+            QStringLiteral("<p><em>(Only the first %1 MiB of this PDF were read: the file was "
+                           "cut after byte %2 of its %3 bytes, and text after that is not "
+                           "imported.)</em></p>\r\n")
+                .arg(bytes.size() >> 20)
+                .arg(english.toString(qlonglong(bytes.size())), english.toString(qlonglong(size)));
+    }
+    return html;
 }
