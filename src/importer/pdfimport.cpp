@@ -576,8 +576,11 @@ QString ConvertPDF(const QByteArray& ARaw)
 QString ImportPDF(const QString& APath, QString& ATitle)
 {
     ATitle = FileTitle(APath);
+    // As much as the file holds, up to the bound; a file whose size is not known (one of the
+    // system's, which gives 0) is read up to the bound, so that an error reading it still shows.
     const qint64 size = QFileInfo(APath).size();
-    const QByteArray bytes = ReadFileBytes(APath, std::clamp<qint64>(size, 0, MaxPDFBytes));
+    const QByteArray bytes =
+        ReadFileBytes(APath, size > 0 ? std::min(size, MaxPDFBytes) : MaxPDFBytes);
     QString html = ConvertPDF(bytes);
     if (size > bytes.size() && !html.isEmpty()) {
         const QLocale english(QLocale::English);
