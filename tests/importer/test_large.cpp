@@ -73,7 +73,7 @@ QList<QPair<const char*, QByteArray>> PieceFixtures()
          "caf\xc3\xa9\n\xe2\x82\xac\n\xf0\x9f\x98\x80\n- na\xefve\n"},
         {"only carriage returns", QByteArray(40, '\r')},
         {"NULs and controls around the line ends",
-         QByteArray("\0\n\x01\r\n\x7f\0a\n\x1b\n\0", 14) + "```\n\0\n```"},
+         QByteArray("\0\n\x01\r\n\x7f\0a\n\x1b\n\0", 12) + "```\n\0\n```"},
         {"a line longer than a piece", "- " + QByteArray(300, 'x') + "\n" + QByteArray(200, 'y')},
     };
 }
