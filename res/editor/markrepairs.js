@@ -2027,8 +2027,10 @@ function _pasteInsideMarks(e) {
   // Lines of plain text the browser pastes into a cell beside the marks, not in them.
   const lines = !html && /[\r\n]/.test(plain);
   if (!html && !lines) return;
-  const caret = _rangeCopy();
+  let caret = _rangeCopy();
   if (!caret || !caret.collapsed || !_inEditor(caret)) return;
+  // Not inside the mark the caret stands at the edge of.
+  caret = _pastePlaceBesideMark(caret);
   let marked = false;
   let inLink = false;
   for (let n = caret.startContainer; n && n !== editor && !_isBlock(n); n = n.parentNode) {
@@ -2044,6 +2046,7 @@ function _pasteInsideMarks(e) {
   if (!inert || !(marked || inert.querySelector(_MARK_SELECTOR))) return;
   e.preventDefault();
   pasteLook = null;
+  pasteAtMarkEdge = null;
   const look = _lookBeforePaste(html);
   const names = _tagNames();
   _editWithTags(() => {

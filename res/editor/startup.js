@@ -54,6 +54,7 @@ function _beforeEditorInput(e) {
     editorEditPending = true;
     _restartChangeTimer();
   }
+  if (!e.defaultPrevented) _noteTypingAtMarkEdge(e);
 }
 
 function _attachListeners() {
@@ -103,6 +104,7 @@ function _attachListeners() {
     tagsAtPaste = _tagNames();
   });
   editor.addEventListener('paste', _notePasteLook);
+  editor.addEventListener('paste', _notePasteAtMarkEdge);
   editor.addEventListener('paste', _pasteInsideMarks);
   editor.addEventListener('paste', _noteMarksForPaste);
   editor.addEventListener('paste', _joinForPaste);
@@ -130,6 +132,7 @@ function _attachListeners() {
         if (e.inputType === 'insertFromPaste') {
           _joinAfterPaste();
           _restorePastedOverMarks();
+          _pastedAtMarkEdgeSettled();
         }
         let tags = _settlePastedMarks(before);
         if (splitMarks && _settleSplitMarks(splitMarks)) tags = true;
@@ -166,6 +169,7 @@ function _attachListeners() {
     editorEditPending = true;
     _restartChangeTimer();
   });
+  editor.addEventListener('input', _typedAtMarkEdgeSettled);
   editor.addEventListener('keydown', (e) => {
     if (!(e.ctrlKey || e.metaKey) || e.shiftKey || e.altKey) return;
     const cmds = { b: 'bold', i: 'italic', u: 'underline', l: 'justifyLeft', e: 'justifyCenter',
