@@ -82,6 +82,14 @@ function _markTextPlace(el, count) {
   return last ? [last, last.length] : [el, el.childNodes.length];
 }
 
+// True when the range holds the whole of the node.
+function _wholeIn(range, node) {
+  const r = document.createRange();
+  r.selectNode(node);
+  return range.compareBoundaryPoints(Range.START_TO_START, r) <= 0 &&
+    range.compareBoundaryPoints(Range.END_TO_END, r) >= 0;
+}
+
 // Takes the text the mark gained at its edge out of it, beside it, and puts the caret after that
 // text. added is how many characters it gained; before, its text length before. False when the
 // mark did not gain them at that edge.
@@ -98,7 +106,14 @@ function _moveOutOfMark(edge, before, added) {
   }
   // The mark itself is never taken apart: all of its own text stays.
   if (r.toString().length !== added) return false;
+  // The marks inside it that the text leaves are cut in two by the move: their copies in what
+  // is moved are taken apart (their text stays), as the text leaves them too.
+  const cut = Array.from(el.querySelectorAll(_MARK_SELECTOR)).filter(
+    (m) => r.intersectsNode(m) && !_wholeIn(r, m));
+  for (const m of cut) m.setAttribute('data-edge-cut', '');
   const frag = r.extractContents();
+  for (const m of cut) m.removeAttribute('data-edge-cut');
+  for (const m of Array.from(frag.querySelectorAll('[data-edge-cut]'))) _unwrap(m);
   const kept = frag.lastChild;
   el.parentNode.insertBefore(frag, edge.atStart ? el : el.nextSibling);
   // Elements the move emptied inside the mark go.
