@@ -2059,6 +2059,7 @@ function _pasteInsideMarks(e) {
     // Only the look the markup chose stays (see _dropPastedLook).
     _dropPastedLook(look, added);
     let tags = _settlePastedMarks(before);
+    _dropOrphanPassages(before, names);
     if (_settleMarkIdentity(names)) tags = true;
     range.collapse(false);
     if (block) {

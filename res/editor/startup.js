@@ -103,6 +103,8 @@ function _attachListeners() {
   editor.addEventListener('paste', () => {
     tagsAtPaste = _tagNames();
   });
+  editor.addEventListener('copy', _copyWithoutDisplayLook);
+  editor.addEventListener('cut', _copyWithoutDisplayLook);
   editor.addEventListener('paste', _notePasteLook);
   editor.addEventListener('paste', _notePasteAtMarkEdge);
   editor.addEventListener('paste', _pasteInsideMarks);
@@ -135,6 +137,7 @@ function _attachListeners() {
           _pastedAtMarkEdgeSettled();
         }
         let tags = _settlePastedMarks(before);
+        _dropOrphanPassages(before, names);
         if (splitMarks && _settleSplitMarks(splitMarks)) tags = true;
         if (holders) _liftPastedBlocks(holders);
         _dropPastedLook(pastedLook);
