@@ -2488,6 +2488,69 @@ private Q_SLOTS:
         QCOMPARE(F->CleanHtml(), QStringLiteral("<p>Father was not at home.</p>") + annotated);
     }
 
+    // A copy of tag text made while the tags are shown brings no highlight of the page's along
+    // (a highlight that would be no tag); a copied later passage of a tag the note no longer
+    // holds comes in as plain text, never as a passage of no tag.
+    void pastedCopiesOfTagsBringNoDisplayLookAndNoLostTag_data()
+    {
+        QTest::addColumn<QString>("select"); // from the start of the first text to the end of
+                                             // the second
+        QTest::addColumn<QString>("then");   // before the paste: "remove" the tag from its pane,
+                                             // "delete" the text that holds it, or nothing
+        QTest::addColumn<QString>("after");  // the paragraph the copy is pasted in
+        const QString passage =
+            QStringLiteral("<span data-hash=\"t1\" data-colour=\"yellow\">second part</span>");
+        QTest::newRow("part of a shown later passage")
+            << "cond|" << QString() << "<p>Target condhere</p>";
+        QTest::newRow("part of a shown first span")
+            << "irs|" << QString() << "<p>Target irshere</p>";
+        QTest::newRow("a shown passage with text around it")
+            << "mid|end" << QString() << "<p>Target mid&nbsp;" + passage + "&nbsp;endhere</p>";
+        QTest::newRow("a passage of a tag removed from its pane")
+            << "mid|end"
+            << "remove"
+            << "<p>Target mid&nbsp;second part&nbsp;endhere</p>";
+        QTest::newRow("a passage of a tag whose text went")
+            << "mid|end"
+            << "delete"
+            << "<p>Target mid&nbsp;second part&nbsp;endhere</p>";
+    }
+    void pastedCopiesOfTagsBringNoDisplayLookAndNoLostTag()
+    {
+        QFETCH(QString, select);
+        QFETCH(QString, then);
+        QFETCH(QString, after);
+        QVERIFY(F->LoadBody(QStringLiteral(
+            "<p>Start <span data-hash=\"t1\" data-colour=\"yellow\" id=\"t1\" "
+            "data-tag=\"T\">first</span> mid <span data-hash=\"t1\" data-colour=\"yellow\">second "
+            "part</span> end</p><p>Target here</p>")));
+        F->Send(Msg(QStringLiteral("showAll")));
+        QVERIFY(F->WaitJs(QStringLiteral("editor.querySelector('span.yellow') !== null")));
+        const QStringList ends = select.split(QLatin1Char('|'));
+        QVERIFY(F->SelectText(ends[0], ends[1]));
+        F->Key(Qt::Key_C, Qt::ControlModifier);
+        // The page shows the tags as before.
+        QVERIFY(F->WaitJs(QStringLiteral("editor.querySelectorAll('span.yellow').length === 2")));
+        if (then == QLatin1String("remove")) {
+            F->Send(
+                Msg(QStringLiteral("removeTag"), {{QStringLiteral("id"), QStringLiteral("t1")}}));
+        } else if (then == QLatin1String("delete")) {
+            QVERIFY(F->SelectText(QStringLiteral("Start"), QStringLiteral("end")));
+            F->Key(Qt::Key_Delete);
+        }
+        QVERIFY(F->WaitJs(then.isEmpty() ? QStringLiteral("true")
+                                         : QStringLiteral("!editor.querySelector('#t1')")));
+        F->FocusPage();
+        F->Js(QStringLiteral("editor.focus(); getSelection().collapse(editor.lastChild.firstChild, "
+                             "7)"));
+        F->Key(Qt::Key_V, Qt::ControlModifier);
+        QVERIFY(F->WaitJs(QStringLiteral("editor.lastChild.textContent !== 'Target here'")));
+        QCOMPARE(F->JsText(QStringLiteral("(function(){ const t = document.createElement("
+                                          "'template'); t.innerHTML = getCleanHTML();"
+                                          " return t.content.lastElementChild.outerHTML; })()")),
+                 after);
+    }
+
     void loadClosesDialogsAndForgetsSelections_data()
     {
         QTest::addColumn<QString>("opener"); // "tag", "annot", "link", "table", "menu"
