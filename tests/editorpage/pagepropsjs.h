@@ -320,6 +320,15 @@ inline const char* const PagePropsScript = R"JS(
           '> holds <' + inner.nodeName.toLowerCase() + '>: ' + excerpt(el)]);
       }
     }
+    // A paragraph or heading holds text and inline elements only: the parser closes it before a
+    // block, so a body holding one there reloads as different blocks (an empty line around it).
+    for (const el of editor.querySelectorAll('p, h1, h2, h3, h4, h5, h6')) {
+      const inner = el.querySelector(BLOCK_SEL);
+      if (inner) {
+        v.push(['no block inside a paragraph or heading', '<' + el.nodeName.toLowerCase() +
+          '> holds <' + inner.nodeName.toLowerCase() + '>: ' + excerpt(el)]);
+      }
+    }
     // Text or an element standing in a list beside its items shows without a bullet and
     // belongs to no item (a list right in a list is how a list is indented).
     for (const list of editor.querySelectorAll('ul, ol')) {
