@@ -942,7 +942,8 @@ function _joinAfterPaste() {
   const last = pageDone[pageDone.length - 1];
   if (!hooks || !last || last.hooks !== hooks || editor.innerHTML === hooks.deletedHtml) return;
   hooks.pasted = true;
-  _joinPastedBlock(hooks.second);
+  // A deletion inside one block leaves no second block to join.
+  if (hooks.second) _joinPastedBlock(hooks.second);
   _restoreEndSpace(hooks.space);
 }
 

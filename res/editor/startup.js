@@ -110,6 +110,8 @@ function _attachListeners() {
   editor.addEventListener('paste', _pasteInsideMarks);
   editor.addEventListener('paste', _noteMarksForPaste);
   editor.addEventListener('paste', _joinForPaste);
+  editor.addEventListener('paste', _deleteForBlockPaste);
+  editor.addEventListener('paste', _noteOfficePaste);
   editor.addEventListener('beforeinput', _beforeEditorInput);
   editor.addEventListener('input', (e) => {
     // Only an input the page saw coming is the browser's own edit (the page's commands fire none).
@@ -135,6 +137,7 @@ function _attachListeners() {
           _joinAfterPaste();
           _restorePastedOverMarks();
           _pastedAtMarkEdgeSettled();
+          _officePasteSettled();
         }
         let tags = _settlePastedMarks(before);
         _dropOrphanPassages(before, names);
