@@ -166,6 +166,7 @@ function _attachListeners() {
     editorEditPending = true;
     _restartChangeTimer();
   });
+  editor.addEventListener('keydown', _tabInTable);
   editor.addEventListener('keydown', (e) => {
     if (!(e.ctrlKey || e.metaKey) || e.shiftKey || e.altKey) return;
     const cmds = { b: 'bold', i: 'italic', u: 'underline', l: 'justifyLeft', e: 'justifyCenter',
