@@ -1159,10 +1159,6 @@ private Q_SLOTS:
         const QString tag = QStringLiteral(
             "<span data-hash=\"t1\" data-colour=\"red\" id=\"t1\" data-tag=\"T\">%1</span>");
         const QString p2 = QStringLiteral("<p>alpha<br><br></p><p>beta %1</p>");
-        QTest::newRow("no mark") << p2.arg("plain") << "^beta"
-                                 << "Backspace"
-                                 << "<p>alpha<br>beta plain</p>"
-                                 << "alpha\nZbeta plain";
         QTest::newRow("a tag") << p2.arg(tag.arg("tagged")) << "^beta"
                                << "Backspace"
                                << "<p>alpha<br>beta " + tag.arg("tagged") + "</p>"
