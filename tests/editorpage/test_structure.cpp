@@ -869,7 +869,8 @@ private Q_SLOTS:
     }
 
     // An empty paragraph that holds nothing but an empty inline element (a bold or a tag's span
-    // left by deleting their text) changes its kind whole: no block inside it.
+    // left by deleting their text) changes its kind whole, keeping that element, with a line
+    // break to show the empty line: no block inside it.
     void paragraphStyleOnAnEmptyInline_data()
     {
         QTest::addColumn<QString>("body");
@@ -879,13 +880,13 @@ private Q_SLOTS:
         QTest::newRow("an empty bold") << "<p>a</p><p><b></b></p><p>c</p>"
                                        << "editor.querySelector('b'), 0"
                                        << "h1"
-                                       << "<p>a</p><h1><b></b></h1><p>c</p>";
+                                       << "<p>a</p><h1><b></b><br></h1><p>c</p>";
         const QString tag = QStringLiteral(
             "<span data-hash=\"t1\" data-colour=\"red\" id=\"t1\" data-tag=\"T\"></span>");
         QTest::newRow("an empty tag span") << "<p>" + tag + "</p>"
                                            << "editor.querySelector('span'), 0"
                                            << "h2"
-                                           << "<h2>" + tag + "</h2>";
+                                           << "<h2>" + tag + "<br></h2>";
     }
     void paragraphStyleOnAnEmptyInline() { paragraphStyleAtACaretAfterTheLastLineBreak(); }
 
