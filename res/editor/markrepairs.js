@@ -1094,6 +1094,7 @@ function _pruneEmpty(node, block) {
 // removes the second block (and what it leaves empty) and puts what the input inserts at the
 // join: its text, or a line break. A new paragraph keeps both blocks, the caret at the second.
 function _joinBlocks(range, input, text) {
+  _fromEmptyLineEnd(range);
   const { first, second, startNode, startOffset } = _deleteAcross(range);
   if (input === 'insertParagraph') {
     for (const block of [first, second]) {
@@ -1160,6 +1161,24 @@ function _joinBlocks(range, input, text) {
   _setRange(range);
 }
 
+
+// A deletion that begins on the empty line that ends a block (after the line break that closes
+// the line before it, before the one that holds the empty line's place) deletes nothing of that
+// block: what follows moves up into the empty line, as in the browser's own join, and the place
+// holder goes as the closing line break of any block does.
+function _fromEmptyLineEnd(range) {
+  const first = _blockOf(range.startContainer);
+  const last = first ? first.lastChild : null;
+  if (!last || last.nodeName !== 'BR') return;
+  let before = last.previousSibling;
+  while (before && before.nodeType === Node.TEXT_NODE && before.data === '') {
+    before = before.previousSibling;
+  }
+  if (!before || before.nodeName !== 'BR') return;
+  const at = document.createRange();
+  at.setStartBefore(last);
+  if (at.compareBoundaryPoints(Range.START_TO_START, range) === 0) range.setStartAfter(last);
+}
 
 // ---------------------------------------------------------------------------------------------
 // Marks moved into a table cell

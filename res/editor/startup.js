@@ -176,6 +176,7 @@ function _attachListeners() {
     _restartChangeTimer();
   });
   editor.addEventListener('input', _typedAtMarkEdgeSettled);
+  editor.addEventListener('keydown', _tabInTable);
   editor.addEventListener('keydown', (e) => {
     if (!(e.ctrlKey || e.metaKey) || e.shiftKey || e.altKey) return;
     const cmds = { b: 'bold', i: 'italic', u: 'underline', l: 'justifyLeft', e: 'justifyCenter',

@@ -559,6 +559,52 @@ private Q_SLOTS:
         QCOMPARE(created.Msg.value(QStringLiteral("body")).toString(), QString());
     }
 
+    // After a mark's dialog the keys go on where the user was: right after the new tag or
+    // annotation with nothing selected, or, after Cancel, to the selection as it was. Keys
+    // typed without a click never land at the note's start nor overwrite the passage.
+    void keysAfterAMarkDialog_data()
+    {
+        QTest::addColumn<QString>("dialog");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("typed"); // the editor's text after typing "Z"
+        QTest::addColumn<QString>("marked"); // the mark's text then
+        QTest::newRow("Insert Tag") << "openTagModal" << "#btn-tag-ok"
+                                    << "Visit summary\n\nThe quick brownZ fox"
+                                    << "quick brown";
+        QTest::newRow("Cancel the tag") << "openTagModal" << "#btn-tag-cancel"
+                                        << "Visit summary\n\nThe Z fox" << "";
+        QTest::newRow("Add Note") << "openAnnotModal" << "#btn-annot-ok"
+                                  << "Visit summary\n\nThe quick brownZ fox"
+                                  << "quick brown";
+        QTest::newRow("Cancel the note") << "openAnnotModal" << "#btn-annot-cancel"
+                                         << "Visit summary\n\nThe Z fox" << "";
+    }
+    void keysAfterAMarkDialog()
+    {
+        QFETCH(QString, dialog);
+        QFETCH(QString, button);
+        QFETCH(QString, typed);
+        QFETCH(QString, marked);
+        QVERIFY(F->LoadBody(QStringLiteral("<h1>Visit summary</h1><p>The quick brown fox</p>")));
+        QVERIFY(F->SelectText(QStringLiteral("quick brown")));
+        F->PressPaneButton(dialog);
+        const QString field = dialog == QLatin1String("openTagModal")
+                                  ? QStringLiteral("inp-tagname")
+                                  : QStringLiteral("inp-annot-body");
+        QVERIFY(F->WaitJs(QStringLiteral("document.activeElement.id === '%1'").arg(field)));
+        F->Type(QStringLiteral("Visit"));
+        F->Click(button);
+        QVERIFY(F->Js(QStringLiteral("document.querySelector('.modal-overlay.open') === null"))
+                    .toBool());
+        QCOMPARE(F->JsText(QStringLiteral(
+                     "(editor.querySelector('[data-tag], .dm-annot') || {}).textContent || ''")),
+                 marked);
+        QCOMPARE(F->JsText(QStringLiteral("getSelection().toString()")),
+                 marked.isEmpty() ? QStringLiteral("quick brown") : QString());
+        F->Type(QStringLiteral("Z"));
+        QCOMPARE(F->JsText(QStringLiteral("editor.innerText")), typed);
+    }
+
     void annotationAcrossBlocks_data()
     {
         QTest::addColumn<QString>("body");
@@ -1098,6 +1144,36 @@ private Q_SLOTS:
         F->Type(QStringLiteral("Z"));
         QCOMPARE(F->JsText(QStringLiteral("editor.innerText")), typed);
     }
+
+    // Backspace at the start of a paragraph under an empty line (Shift+Enter at the end of the
+    // one before) moves the paragraph's text up into that line, as the browser does where no
+    // mark is near, also where the paragraph holds a mark or is a heading.
+    void backspaceUnderAnEmptyLine_data()
+    {
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<QString>("caret");
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<QString>("after");
+        QTest::addColumn<QString>("typed");
+        const QString ann = QStringLiteral("<span id=\"ann_k1\" class=\"dm-annot\">%1</span>");
+        const QString tag = QStringLiteral(
+            "<span data-hash=\"t1\" data-colour=\"red\" id=\"t1\" data-tag=\"T\">%1</span>");
+        const QString p2 = QStringLiteral("<p>alpha<br><br></p><p>beta %1</p>");
+        QTest::newRow("a tag") << p2.arg(tag.arg("tagged")) << "^beta"
+                               << "Backspace"
+                               << "<p>alpha<br>beta " + tag.arg("tagged") + "</p>"
+                               << "alpha\nZbeta tagged";
+        QTest::newRow("an annotation") << p2.arg(ann.arg("noted")) << "^beta"
+                                       << "Backspace"
+                                       << "<p>alpha<br>beta " + ann.arg("noted") + "</p>"
+                                       << "alpha\nZbeta noted";
+        QTest::newRow("a heading") << "<p>a<br><br></p><h3>b</h3>"
+                                   << "^b"
+                                   << "Backspace"
+                                   << "<p>a<br>b</p>"
+                                   << "a\nZb";
+    }
+    void backspaceUnderAnEmptyLine() { joiningBlocksKeepsMarks(); }
 
     // A selection from a table cell into the paragraph after the table, typed over or deleted:
     // the browser moves the rest of the paragraph into the cell, and a mark at its start keeps
