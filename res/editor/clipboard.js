@@ -95,16 +95,9 @@ function _deleteForBlockPaste(e) {
     }
     _setRange(range);
   }, hooks);
-  const last = pageDone[pageDone.length - 1];
-  if (last && last.hooks === hooks) {
-    hooks.deletedHtml = editor.innerHTML;
-    hooks.deletedClean = getCleanHTML();
-    pasteJoin = hooks;
-  }
+  _awaitPasteAfterDeletion(hooks);
   // The marks of the block as it is now, for the paste at the caret.
   _noteMarksForPaste(e);
-  editorEditPending = true;
-  _restartChangeTimer();
 }
 
 // What a word processor's copy leaves in the body: its comments (the fragment's bounds, the

@@ -849,6 +849,11 @@ function _joinForPaste(e) {
   _pageEdit(() => {
     hooks.space = _deleteApart(join);
   }, hooks);
+  _awaitPasteAfterDeletion(hooks);
+}
+
+// The page's deletion (kept in the history under the hooks) waits for the browser's paste.
+function _awaitPasteAfterDeletion(hooks) {
   const last = pageDone[pageDone.length - 1];
   if (last && last.hooks === hooks) {
     hooks.deletedHtml = editor.innerHTML;

@@ -394,6 +394,19 @@ private:
         return QStringLiteral("no dialog");
     }
 
+    // Puts the clip on the clipboard; gives its name.
+    QString PutOnClipboard(const TClip& AClip)
+    {
+        auto* mime = new QMimeData;
+        mime->setText(QString::fromUtf8(AClip.Text));
+        if (AClip.Html) {
+            mime->setHtml(QString::fromUtf8(AClip.Html));
+        }
+        QGuiApplication::clipboard()->setMimeData(mime);
+        FCopied = false;
+        return QString::fromLatin1(AClip.Name);
+    }
+
     // The gestures.
     TOutcome Typing()
     {
@@ -463,15 +476,7 @@ private:
         QString what = QStringLiteral("the page's own copy");
         const int choice = Between(FCopied ? -2 : 0, int(std::size(Clips)) - 1);
         if (choice >= 0) {
-            const TClip& clip = Clips[choice];
-            auto* mime = new QMimeData;
-            mime->setText(QString::fromUtf8(clip.Text));
-            if (clip.Html) {
-                mime->setHtml(QString::fromUtf8(clip.Html));
-            }
-            QGuiApplication::clipboard()->setMimeData(mime);
-            FCopied = false;
-            what = QString::fromLatin1(clip.Name);
+            what = PutOnClipboard(Clips[choice]);
         }
         const QString where = R() < 0.5 ? PlaceCaret() : Select(true);
         const QStringList gone = Removable();
@@ -523,15 +528,7 @@ private:
         }
         QString what = QStringLiteral("the page's own copy");
         if (!FCopied || R() < 0.5) {
-            const TClip& clip = Clips[FRng.bounded(quint32(std::size(Clips)))];
-            auto* mime = new QMimeData;
-            mime->setText(QString::fromUtf8(clip.Text));
-            if (clip.Html) {
-                mime->setHtml(QString::fromUtf8(clip.Html));
-            }
-            QGuiApplication::clipboard()->setMimeData(mime);
-            FCopied = false;
-            what = QString::fromLatin1(clip.Name);
+            what = PutOnClipboard(Clips[FRng.bounded(quint32(std::size(Clips)))]);
         }
         Press(Qt::Key_V, Qt::ControlModifier);
         return {QStringLiteral("Ctrl+V of %1 at %2").arg(what, where)};

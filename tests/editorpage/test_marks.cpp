@@ -566,18 +566,24 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("dialog");
         QTest::addColumn<QString>("button");
-        QTest::addColumn<QString>("typed"); // the editor's text after typing "Z"
+        QTest::addColumn<QString>("typed");  // the editor's text after typing "Z"
         QTest::addColumn<QString>("marked"); // the mark's text then
-        QTest::newRow("Insert Tag") << "openTagModal" << "#btn-tag-ok"
+        QTest::newRow("Insert Tag") << "openTagModal"
+                                    << "#btn-tag-ok"
                                     << "Visit summary\n\nThe quick brownZ fox"
                                     << "quick brown";
-        QTest::newRow("Cancel the tag") << "openTagModal" << "#btn-tag-cancel"
-                                        << "Visit summary\n\nThe Z fox" << "";
-        QTest::newRow("Add Note") << "openAnnotModal" << "#btn-annot-ok"
+        QTest::newRow("Cancel the tag") << "openTagModal"
+                                        << "#btn-tag-cancel"
+                                        << "Visit summary\n\nThe Z fox"
+                                        << "";
+        QTest::newRow("Add Note") << "openAnnotModal"
+                                  << "#btn-annot-ok"
                                   << "Visit summary\n\nThe quick brownZ fox"
                                   << "quick brown";
-        QTest::newRow("Cancel the note") << "openAnnotModal" << "#btn-annot-cancel"
-                                         << "Visit summary\n\nThe Z fox" << "";
+        QTest::newRow("Cancel the note") << "openAnnotModal"
+                                         << "#btn-annot-cancel"
+                                         << "Visit summary\n\nThe Z fox"
+                                         << "";
     }
     void keysAfterAMarkDialog()
     {

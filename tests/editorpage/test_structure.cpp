@@ -400,16 +400,24 @@ private Q_SLOTS:
         QTest::addColumn<QString>("cell"); // the cell whose text's end holds the caret
         QTest::addColumn<QString>("keys");
         QTest::addColumn<QString>("cells"); // the cells' texts after typing "Z", with "|"
-        QTest::newRow("Tab into an empty cell") << "Column 2" << "Tab" << "Column 1|Column 2|Z|Ann";
-        QTest::newRow("Tab selects the next cell's text") << "" << "Tab"
-                                                           << "Column 1|Column 2||Z";
-        QTest::newRow("Shift+Tab back into the header") << "" << "Shift+Tab"
-                                                         << "Column 1|Z||Ann";
-        QTest::newRow("Tab, Tab, Shift+Tab") << "Column 1" << "Tab Tab Shift+Tab"
+        QTest::newRow("Tab into an empty cell") << "Column 2"
+                                                << "Tab"
+                                                << "Column 1|Column 2|Z|Ann";
+        QTest::newRow("Tab selects the next cell's text") << ""
+                                                          << "Tab"
+                                                          << "Column 1|Column 2||Z";
+        QTest::newRow("Shift+Tab back into the header") << ""
+                                                        << "Shift+Tab"
+                                                        << "Column 1|Z||Ann";
+        QTest::newRow("Tab, Tab, Shift+Tab") << "Column 1"
+                                             << "Tab Tab Shift+Tab"
                                              << "Column 1|Z||Ann";
-        QTest::newRow("Tab in the last cell stays") << "Ann" << "Tab" << "Column 1|Column 2||AnnZ";
-        QTest::newRow("Shift+Tab in the first cell stays") << "Column 1" << "Shift+Tab"
-                                                            << "Column 1Z|Column 2||Ann";
+        QTest::newRow("Tab in the last cell stays") << "Ann"
+                                                    << "Tab"
+                                                    << "Column 1|Column 2||AnnZ";
+        QTest::newRow("Shift+Tab in the first cell stays") << "Column 1"
+                                                           << "Shift+Tab"
+                                                           << "Column 1Z|Column 2||Ann";
     }
     void tabMovesBetweenCells()
     {
@@ -420,23 +428,26 @@ private Q_SLOTS:
             "<p>before</p><table><thead><tr><th>Column 1</th><th>Column 2</th></tr></thead>"
             "<tbody><tr><td><br></td><td>Ann</td></tr></tbody></table><p>after</p>")));
         F->FocusPage();
-        QVERIFY(F->Js(QStringLiteral(
-                          "(function () { editor.focus(); const c = Array.from("
-                          "editor.querySelectorAll('th, td')).find((c) => c.textContent === %1);"
-                          " const t = c.firstChild; if (t.nodeType === 3)"
-                          " getSelection().collapse(t, t.length); else getSelection().collapse(c, 0);"
-                          " return true; })()")
-                          .arg(JsString(cell)))
-                    .toBool());
+        QVERIFY(
+            F->Js(QStringLiteral(
+                      "(function () { editor.focus(); const c = Array.from("
+                      "editor.querySelectorAll('th, td')).find((c) => c.textContent === %1);"
+                      " const t = c.firstChild; if (t.nodeType === 3)"
+                      " getSelection().collapse(t, t.length); else getSelection().collapse(c, 0);"
+                      " return true; })()")
+                      .arg(JsString(cell)))
+                .toBool());
         for (const QString& key : keys.split(QLatin1Char(' '))) {
             F->Key(Qt::Key_Tab, key == QLatin1String("Tab") ? Qt::NoModifier : Qt::ShiftModifier);
-            QCOMPARE(F->JsText(QStringLiteral("document.activeElement.id")), QStringLiteral("editor"));
+            QCOMPARE(F->JsText(QStringLiteral("document.activeElement.id")),
+                     QStringLiteral("editor"));
         }
         F->Type(QStringLiteral("Z"));
         QCOMPARE(F->JsText(QStringLiteral("Array.from(editor.querySelectorAll('th, td'))"
                                           ".map((c) => c.textContent).join('|')")),
                  cells);
-        QCOMPARE(F->JsText(QStringLiteral("editor.firstChild.textContent + editor.lastChild.textContent")),
+        QCOMPARE(F->JsText(QStringLiteral(
+                     "editor.firstChild.textContent + editor.lastChild.textContent")),
                  QStringLiteral("beforeafter"));
     }
 
@@ -691,9 +702,14 @@ private Q_SLOTS:
         QTest::addColumn<QString>("button");
         QTest::addColumn<QString>("after");
         QTest::newRow("bullets") << "<li>a</li><p>b</p>"
-                                 << "a" << "" << "#btn-ul" << "<ul><li>a</li></ul><p>b</p>";
+                                 << "a"
+                                 << ""
+                                 << "#btn-ul"
+                                 << "<ul><li>a</li></ul><p>b</p>";
         QTest::newRow("numbers, after a paragraph") << "<p>b</p><li>a <i>c</i></li>"
-                                                    << "a" << "" << "#btn-ol"
+                                                    << "a"
+                                                    << ""
+                                                    << "#btn-ol"
                                                     << "<p>b</p><ol><li>a <i>c</i></li></ol>";
     }
     void listButtonOnALooseItem() { listButtonsBuildNoListInAParagraph(); }
