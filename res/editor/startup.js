@@ -109,6 +109,7 @@ function _attachListeners() {
   editor.addEventListener('paste', _notePasteAtMarkEdge);
   editor.addEventListener('paste', _pasteInsideMarks);
   editor.addEventListener('paste', _noteMarksForPaste);
+  editor.addEventListener('paste', _noteEdgeMarksForPaste);
   editor.addEventListener('paste', _joinForPaste);
   editor.addEventListener('paste', _deleteForBlockPaste);
   editor.addEventListener('paste', _noteOfficePaste);
