@@ -144,6 +144,7 @@ function _attachListeners() {
         _dropOrphanPassages(before, names);
         if (splitMarks && _settleSplitMarks(splitMarks)) tags = true;
         if (holders) _liftPastedBlocks(holders);
+        _liftBlocksOutOfLines();
         _dropPastedLook(pastedLook);
         // What was pasted at a caret in the editor's root (an emptied note), or over a selection
         // that reaches into a table, would stand loose in the root.
