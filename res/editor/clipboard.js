@@ -215,10 +215,13 @@ function _officePasteSettled() {
     if (cls.length === 0) n.removeAttribute('class');
     else if (n.hasAttribute('class')) n.setAttribute('class', cls.join(' '));
     if (n.hasAttribute('style')) {
-      for (const prop of Array.from(n.style)) {
-        if (/^mso-/i.test(prop)) n.style.removeProperty(prop);
+      // The browser keeps the office's own declarations as written, not as properties.
+      const kept = n.getAttribute('style').split(';').filter(
+        (d) => d.trim() !== '' && !/^\s*mso-/i.test(d));
+      if (kept.length === 0) n.removeAttribute('style');
+      else if (kept.length !== n.getAttribute('style').split(';').length) {
+        n.setAttribute('style', kept.join(';'));
       }
-      if (n.getAttribute('style').trim() === '') n.removeAttribute('style');
     }
   }
   // The list items take the paragraphs' nodes: the caret stays where it stood among them.
