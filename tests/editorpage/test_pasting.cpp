@@ -150,6 +150,17 @@ private Q_SLOTS:
                    item.arg("First", "1", "Call the landlord") +
                    item.arg("Last", "2", "Follow-up visit") + "<!--EndFragment--></body></html>"
             << "<p>a Steps:</p><ol><li>Call the landlord</li><li>Follow-up visit</li></ol><p>b</p>";
+        // Over a selection from a heading's start the browser keeps the office's style
+        // declarations as written.
+        QTest::newRow("a colour and a numbered list over a heading's whole text and on")
+            << "<h1>Home visit</h1><p>x</p><ul><li>a<ol><li>boiler again</li></ol></li></ul>"
+            << "Home|again"
+            << "<html "
+               "xmlns:o=\"urn:schemas-microsoft-com:office:office\"><body><!--StartFragment-->"
+               "<p class=MsoNormal><span style='mso-ansi-language:EN-GB;color:#c00000'>Steps:<o:p>"
+               "</o:p></span></p>" +
+                   item.arg("First", "1", "Call")
+            << "<h1><span style=\"color:#c00000\">Steps:</span></h1><ol><li>Call</li></ol>";
     }
     void wordProcessorPasteLeavesNoRemains()
     {
