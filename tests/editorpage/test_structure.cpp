@@ -400,16 +400,24 @@ private Q_SLOTS:
         QTest::addColumn<QString>("cell"); // the cell whose text's end holds the caret
         QTest::addColumn<QString>("keys");
         QTest::addColumn<QString>("cells"); // the cells' texts after typing "Z", with "|"
-        QTest::newRow("Tab into an empty cell") << "Column 2" << "Tab" << "Column 1|Column 2|Z|Ann";
-        QTest::newRow("Tab selects the next cell's text") << "" << "Tab"
-                                                           << "Column 1|Column 2||Z";
-        QTest::newRow("Shift+Tab back into the header") << "" << "Shift+Tab"
-                                                         << "Column 1|Z||Ann";
-        QTest::newRow("Tab, Tab, Shift+Tab") << "Column 1" << "Tab Tab Shift+Tab"
+        QTest::newRow("Tab into an empty cell") << "Column 2"
+                                                << "Tab"
+                                                << "Column 1|Column 2|Z|Ann";
+        QTest::newRow("Tab selects the next cell's text") << ""
+                                                          << "Tab"
+                                                          << "Column 1|Column 2||Z";
+        QTest::newRow("Shift+Tab back into the header") << ""
+                                                        << "Shift+Tab"
+                                                        << "Column 1|Z||Ann";
+        QTest::newRow("Tab, Tab, Shift+Tab") << "Column 1"
+                                             << "Tab Tab Shift+Tab"
                                              << "Column 1|Z||Ann";
-        QTest::newRow("Tab in the last cell stays") << "Ann" << "Tab" << "Column 1|Column 2||AnnZ";
-        QTest::newRow("Shift+Tab in the first cell stays") << "Column 1" << "Shift+Tab"
-                                                            << "Column 1Z|Column 2||Ann";
+        QTest::newRow("Tab in the last cell stays") << "Ann"
+                                                    << "Tab"
+                                                    << "Column 1|Column 2||AnnZ";
+        QTest::newRow("Shift+Tab in the first cell stays") << "Column 1"
+                                                           << "Shift+Tab"
+                                                           << "Column 1Z|Column 2||Ann";
     }
     void tabMovesBetweenCells()
     {
@@ -420,23 +428,26 @@ private Q_SLOTS:
             "<p>before</p><table><thead><tr><th>Column 1</th><th>Column 2</th></tr></thead>"
             "<tbody><tr><td><br></td><td>Ann</td></tr></tbody></table><p>after</p>")));
         F->FocusPage();
-        QVERIFY(F->Js(QStringLiteral(
-                          "(function () { editor.focus(); const c = Array.from("
-                          "editor.querySelectorAll('th, td')).find((c) => c.textContent === %1);"
-                          " const t = c.firstChild; if (t.nodeType === 3)"
-                          " getSelection().collapse(t, t.length); else getSelection().collapse(c, 0);"
-                          " return true; })()")
-                          .arg(JsString(cell)))
-                    .toBool());
+        QVERIFY(
+            F->Js(QStringLiteral(
+                      "(function () { editor.focus(); const c = Array.from("
+                      "editor.querySelectorAll('th, td')).find((c) => c.textContent === %1);"
+                      " const t = c.firstChild; if (t.nodeType === 3)"
+                      " getSelection().collapse(t, t.length); else getSelection().collapse(c, 0);"
+                      " return true; })()")
+                      .arg(JsString(cell)))
+                .toBool());
         for (const QString& key : keys.split(QLatin1Char(' '))) {
             F->Key(Qt::Key_Tab, key == QLatin1String("Tab") ? Qt::NoModifier : Qt::ShiftModifier);
-            QCOMPARE(F->JsText(QStringLiteral("document.activeElement.id")), QStringLiteral("editor"));
+            QCOMPARE(F->JsText(QStringLiteral("document.activeElement.id")),
+                     QStringLiteral("editor"));
         }
         F->Type(QStringLiteral("Z"));
         QCOMPARE(F->JsText(QStringLiteral("Array.from(editor.querySelectorAll('th, td'))"
                                           ".map((c) => c.textContent).join('|')")),
                  cells);
-        QCOMPARE(F->JsText(QStringLiteral("editor.firstChild.textContent + editor.lastChild.textContent")),
+        QCOMPARE(F->JsText(QStringLiteral(
+                     "editor.firstChild.textContent + editor.lastChild.textContent")),
                  QStringLiteral("beforeafter"));
     }
 
@@ -691,12 +702,80 @@ private Q_SLOTS:
         QTest::addColumn<QString>("button");
         QTest::addColumn<QString>("after");
         QTest::newRow("bullets") << "<li>a</li><p>b</p>"
-                                 << "a" << "" << "#btn-ul" << "<ul><li>a</li></ul><p>b</p>";
+                                 << "a"
+                                 << ""
+                                 << "#btn-ul"
+                                 << "<ul><li>a</li></ul><p>b</p>";
         QTest::newRow("numbers, after a paragraph") << "<p>b</p><li>a <i>c</i></li>"
-                                                    << "a" << "" << "#btn-ol"
+                                                    << "a"
+                                                    << ""
+                                                    << "#btn-ol"
                                                     << "<p>b</p><ol><li>a <i>c</i></li></ol>";
     }
     void listButtonOnALooseItem() { listButtonsBuildNoListInAParagraph(); }
+
+    // A new list joins a list of its kind right after it; an item nested in an item that leaves
+    // its list with it becomes a paragraph too.
+    void listButtonJoinsAndLeavesWhole_data()
+    {
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("to");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("after");
+        QTest::newRow("a new list before a list of its kind") << "<p>a</p><ul><li>b</li></ul>"
+                                                              << "a"
+                                                              << ""
+                                                              << "#btn-ul"
+                                                              << "<ul><li>a</li><li>b</li></ul>";
+        QTest::newRow("a nested item leaving with its item")
+            << "<ul><li>a<ul><li>b</li></ul></li></ul>"
+            << "a"
+            << "b"
+            << "#btn-ul"
+            << "<p>a</p><p>b</p>";
+    }
+    void listButtonJoinsAndLeavesWhole() { listButtonsBuildNoListInAParagraph(); }
+
+    // A block restyled whole keeps its id.
+    void paragraphStyleKeepsTheBlocksId_data()
+    {
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("to");
+        QTest::addColumn<QString>("style");
+        QTest::addColumn<QString>("after");
+        QTest::newRow("a paragraph made a heading") << "<p id=\"b1\">one</p><p>two</p>"
+                                                    << "one" << QString() << "h2"
+                                                    << "<h2 id=\"b1\">one</h2><p>two</p>";
+    }
+    void paragraphStyleKeepsTheBlocksId() { paragraphStyleAppliesToTheLineOrItem(); }
+
+    // The list button with the caret in an emptied item of a list (its text deleted, or a bold
+    // emptied in it) puts no list inside the item.
+    void listButtonInAnEmptiedItem_data()
+    {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("button");
+        QTest::newRow("bullets, empty item") << "<li></li>"
+                                             << "#btn-ul";
+        QTest::newRow("numbers, empty item") << "<li></li>"
+                                             << "#btn-ol";
+        QTest::newRow("numbers, emptied bold") << "<li><b></b></li>"
+                                               << "#btn-ol";
+    }
+    void listButtonInAnEmptiedItem()
+    {
+        QFETCH(QString, item);
+        QFETCH(QString, button);
+        QVERIFY(F->LoadBody(QStringLiteral("<ul><li>a</li>%1</ul>").arg(item)));
+        F->FocusPage();
+        F->Js(QStringLiteral("editor.focus(); const li = editor.querySelectorAll('li')[1];"
+                             " getSelection().collapse(li.firstChild || li, 0); true"));
+        F->Click(button);
+        QCOMPARE(F->Js(QStringLiteral("editor.querySelectorAll('li ul, li ol').length")).toInt(),
+                 0);
+    }
 
     // The paragraph-style menu restyles the line or the list item the selection reaches, each
     // run of selected lines in one block becoming one block of the style: no block ends up inside
