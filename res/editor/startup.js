@@ -54,6 +54,7 @@ function _beforeEditorInput(e) {
     editorEditPending = true;
     _restartChangeTimer();
   }
+  if (!e.defaultPrevented) _noteTypingAtMarkEdge(e);
 }
 
 function _attachListeners() {
@@ -102,10 +103,15 @@ function _attachListeners() {
   editor.addEventListener('paste', () => {
     tagsAtPaste = _tagNames();
   });
+  editor.addEventListener('copy', _copyWithoutDisplayLook);
+  editor.addEventListener('cut', _copyWithoutDisplayLook);
   editor.addEventListener('paste', _notePasteLook);
+  editor.addEventListener('paste', _notePasteAtMarkEdge);
   editor.addEventListener('paste', _pasteInsideMarks);
   editor.addEventListener('paste', _noteMarksForPaste);
   editor.addEventListener('paste', _joinForPaste);
+  editor.addEventListener('paste', _deleteForBlockPaste);
+  editor.addEventListener('paste', _noteOfficePaste);
   editor.addEventListener('beforeinput', _beforeEditorInput);
   editor.addEventListener('input', (e) => {
     // Only an input the page saw coming is the browser's own edit (the page's commands fire none).
@@ -130,8 +136,11 @@ function _attachListeners() {
         if (e.inputType === 'insertFromPaste') {
           _joinAfterPaste();
           _restorePastedOverMarks();
+          _pastedAtMarkEdgeSettled();
+          _officePasteSettled();
         }
         let tags = _settlePastedMarks(before);
+        _dropOrphanPassages(before, names);
         if (splitMarks && _settleSplitMarks(splitMarks)) tags = true;
         if (holders) _liftPastedBlocks(holders);
         _dropPastedLook(pastedLook);
@@ -166,6 +175,7 @@ function _attachListeners() {
     editorEditPending = true;
     _restartChangeTimer();
   });
+  editor.addEventListener('input', _typedAtMarkEdgeSettled);
   editor.addEventListener('keydown', _tabInTable);
   editor.addEventListener('keydown', (e) => {
     if (!(e.ctrlKey || e.metaKey) || e.shiftKey || e.altKey) return;

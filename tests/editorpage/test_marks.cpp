@@ -2507,6 +2507,179 @@ private Q_SLOTS:
         }
     }
 
+    // Text typed or pasted at a mark's first character stands before the mark, and after an
+    // annotation's last character after it: the marks keep the passages they were made on (the
+    // caret stands where the browser puts it, inside the mark's span or beside it).
+    void textAtAMarksEdgeStaysOutsideIt_data()
+    {
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<QString>("caret"); // the caret's node and offset, as script
+        QTest::addColumn<QString>("typed"); // typed text; empty: a paste of the clipboard
+        QTest::addColumn<QString>("text");  // the clipboard's plain text
+        QTest::addColumn<QString>("html");  // the clipboard's markup, if any
+        QTest::addColumn<QString>("after");
+        const QString ann = QStringLiteral("<span id=\"ann_k1\" class=\"dm-annot\">%1</span>");
+        const QString tag = QStringLiteral(
+            "<span data-hash=\"tg\" data-colour=\"red\" id=\"tg\" data-tag=\"T\">%1</span>");
+        const QString part = QStringLiteral("<span data-hash=\"tg\" data-colour=\"red\">%1</span>");
+        const QString blockStart = QStringLiteral("editor.firstChild, 0");
+        const QString inMarkStart = QStringLiteral("editor.querySelector('span').firstChild, 0");
+        const QString annEnd = QStringLiteral("editor.querySelector('.dm-annot').firstChild, 4");
+
+        QTest::newRow("typed at an annotation starting the block")
+            << "<p>" + ann.arg("Mother") + " said</p>" << blockStart << "New" << QString()
+            << QString() << "<p>New" + ann.arg("Mother") + " said</p>";
+        QTest::newRow("typed at a tag inside its span")
+            << "<p>" + tag.arg("Mother") + " said</p>" << inMarkStart << "New" << QString()
+            << QString() << "<p>New" + tag.arg("Mother") + " said</p>";
+        QTest::newRow("typed at a later passage of a tag, bold inside it")
+            << "<p>" + tag.arg("a") + "</p><p>" + part.arg("<b>bo</b>ld") + "</p>"
+            << "editor.querySelector('b').firstChild, 0"
+            << "zz" << QString() << QString()
+            << "<p>" + tag.arg("a") + "</p><p><b>zz</b>" + part.arg("<b>bo</b>ld") + "</p>";
+        QTest::newRow("typed at a tag inside an annotation, both starting there")
+            << "<p>" + ann.arg(tag.arg("Mo") + "ther") + "</p>" << inMarkStart << "New" << QString()
+            << QString() << "<p>New" + ann.arg(tag.arg("Mo") + "ther") + "</p>";
+        QTest::newRow("typed after an annotation ending the block")
+            << "<p>x " + ann.arg("Name") + "</p>" << annEnd << "last" << QString() << QString()
+            << "<p>x " + ann.arg("Name") + "last</p>";
+        QTest::newRow("typed after an annotation, text after it")
+            << "<p>x " + ann.arg("Name") + " y</p>" << annEnd << "s" << QString() << QString()
+            << "<p>x " + ann.arg("Name") + "s y</p>";
+        QTest::newRow("plain text pasted at an annotation starting the block")
+            << "<p>" + ann.arg("Mother") + " said</p>" << blockStart << QString() << "zz words"
+            << QString() << "<p>zz words" + ann.arg("Mother") + " said</p>";
+        QTest::newRow("markup pasted at a tag starting the block")
+            << "<p>" + tag.arg("Mother") + " said</p>" << blockStart << QString() << "zz q"
+            << "<b>zz</b> q"
+            << "<p><b>zz</b> q" + tag.arg("Mother") + " said</p>";
+        QTest::newRow("paragraphs pasted at an annotation starting the block")
+            << "<p>" + ann.arg("Mother") + " said</p>" << blockStart << QString() << "zz\ntwo"
+            << "<p>zz</p><p>two</p>"
+            << "<p>zz</p><p>two" + ann.arg("Mother") + " said</p>";
+        QTest::newRow("a copy of a tag pasted at an annotation's start")
+            << "<p>" + ann.arg("Mother") + " said</p>" << inMarkStart << QString() << "zz"
+            << "<span data-hash=\"tg\" data-colour=\"red\" id=\"tg\" data-tag=\"T\">zz</span>"
+            << "<p>" + tag.arg("zz") + ann.arg("Mother") + " said</p>";
+        QTest::newRow("plain text pasted after an annotation")
+            << "<p>x " + ann.arg("Name") + "</p>" << annEnd << QString() << "zz words" << QString()
+            << "<p>x " + ann.arg("Name") + "zz words</p>";
+        QTest::newRow("markup pasted after an annotation")
+            << "<p>x " + ann.arg("Name") + "</p>" << annEnd << QString() << "zz"
+            << "<i>zz</i>"
+            << "<p>x " + ann.arg("Name") + "<i>zz</i></p>";
+    }
+    void textAtAMarksEdgeStaysOutsideIt()
+    {
+        QFETCH(QString, body);
+        QFETCH(QString, caret);
+        QFETCH(QString, typed);
+        QFETCH(QString, text);
+        QFETCH(QString, html);
+        QFETCH(QString, after);
+        if (typed.isEmpty()) {
+            PasteAtCaret(body, caret, text, html,
+                         QStringLiteral("editor.textContent.includes('zz')"));
+            if (QTest::currentTestFailed()) {
+                return;
+            }
+            QCOMPARE(F->InnerHtml(), after);
+            F->CheckUndoRedoAndReload(body, after);
+            return;
+        }
+        QVERIFY(F->LoadBody(body));
+        F->FocusPage();
+        F->Js(QStringLiteral("editor.focus(); getSelection().collapse(%1)").arg(caret));
+        F->Type(typed);
+        QCOMPARE(F->InnerHtml(), after);
+        // The caret stays after the typed text.
+        F->Type(QStringLiteral("!"));
+        QVERIFY(F->InnerHtml().contains(typed + QLatin1Char('!')));
+        QVERIFY(F->LoadBody(after));
+        QCOMPARE(F->CleanHtml(), after);
+    }
+
+    // A paragraph moved by cut and paste before an annotated paragraph leaves the annotation on
+    // its passage: the annotation's id, and so its note, stays with the words it was made on.
+    void paragraphMovedByCutAndPasteLeavesTheAnnotation()
+    {
+        const QString annotated = QStringLiteral(
+            "<p><span id=\"ann_a\" class=\"dm-annot\">Mother was tearful</span> but engaged "
+            "well.</p>");
+        QVERIFY(F->LoadBody(QStringLiteral("<p>Father was not at home.</p>") + annotated));
+        QVERIFY(F->SelectText(QStringLiteral("Father"), QStringLiteral("home.")));
+        F->Key(Qt::Key_X, Qt::ControlModifier);
+        F->Key(Qt::Key_Delete);
+        QCOMPARE(F->InnerHtml(), annotated);
+        F->Key(Qt::Key_V, Qt::ControlModifier);
+        QVERIFY(F->WaitJs(QStringLiteral("editor.textContent.includes('home.')")));
+        F->Key(Qt::Key_Return);
+        QCOMPARE(F->CleanHtml(), QStringLiteral("<p>Father was not at home.</p>") + annotated);
+    }
+
+    // A copy of tag text made while the tags are shown brings no highlight of the page's along
+    // (a highlight that would be no tag); a copied later passage of a tag the note no longer
+    // holds comes in as plain text, never as a passage of no tag.
+    void pastedCopiesOfTagsBringNoDisplayLookAndNoLostTag_data()
+    {
+        QTest::addColumn<QString>("select"); // from the start of the first text to the end of
+                                             // the second
+        QTest::addColumn<QString>("then");   // before the paste: "remove" the tag from its pane,
+                                             // "delete" the text that holds it, or nothing
+        QTest::addColumn<QString>("after");  // the paragraph the copy is pasted in
+        const QString passage =
+            QStringLiteral("<span data-hash=\"t1\" data-colour=\"yellow\">second part</span>");
+        QTest::newRow("part of a shown later passage")
+            << "cond|" << QString() << "<p>Target condhere</p>";
+        QTest::newRow("part of a shown first span")
+            << "irs|" << QString() << "<p>Target irshere</p>";
+        QTest::newRow("a shown passage with text around it")
+            << "mid|end" << QString() << "<p>Target mid&nbsp;" + passage + "&nbsp;endhere</p>";
+        QTest::newRow("a passage of a tag removed from its pane")
+            << "mid|end"
+            << "remove"
+            << "<p>Target mid&nbsp;second part&nbsp;endhere</p>";
+        QTest::newRow("a passage of a tag whose text went")
+            << "mid|end"
+            << "delete"
+            << "<p>Target mid&nbsp;second part&nbsp;endhere</p>";
+    }
+    void pastedCopiesOfTagsBringNoDisplayLookAndNoLostTag()
+    {
+        QFETCH(QString, select);
+        QFETCH(QString, then);
+        QFETCH(QString, after);
+        QVERIFY(F->LoadBody(QStringLiteral(
+            "<p>Start <span data-hash=\"t1\" data-colour=\"yellow\" id=\"t1\" "
+            "data-tag=\"T\">first</span> mid <span data-hash=\"t1\" data-colour=\"yellow\">second "
+            "part</span> end</p><p>Target here</p>")));
+        F->Send(Msg(QStringLiteral("showAll")));
+        QVERIFY(F->WaitJs(QStringLiteral("editor.querySelector('span.yellow') !== null")));
+        const QStringList ends = select.split(QLatin1Char('|'));
+        QVERIFY(F->SelectText(ends[0], ends[1]));
+        F->Key(Qt::Key_C, Qt::ControlModifier);
+        // The page shows the tags as before.
+        QVERIFY(F->WaitJs(QStringLiteral("editor.querySelectorAll('span.yellow').length === 2")));
+        if (then == QLatin1String("remove")) {
+            F->Send(
+                Msg(QStringLiteral("removeTag"), {{QStringLiteral("id"), QStringLiteral("t1")}}));
+        } else if (then == QLatin1String("delete")) {
+            QVERIFY(F->SelectText(QStringLiteral("Start"), QStringLiteral("end")));
+            F->Key(Qt::Key_Delete);
+        }
+        QVERIFY(F->WaitJs(then.isEmpty() ? QStringLiteral("true")
+                                         : QStringLiteral("!editor.querySelector('#t1')")));
+        F->FocusPage();
+        F->Js(QStringLiteral("editor.focus(); getSelection().collapse(editor.lastChild.firstChild, "
+                             "7)"));
+        F->Key(Qt::Key_V, Qt::ControlModifier);
+        QVERIFY(F->WaitJs(QStringLiteral("editor.lastChild.textContent !== 'Target here'")));
+        QCOMPARE(F->JsText(QStringLiteral("(function(){ const t = document.createElement("
+                                          "'template'); t.innerHTML = getCleanHTML();"
+                                          " return t.content.lastElementChild.outerHTML; })()")),
+                 after);
+    }
+
     void loadClosesDialogsAndForgetsSelections_data()
     {
         QTest::addColumn<QString>("opener"); // "tag", "annot", "link", "table", "menu"
