@@ -27,6 +27,7 @@
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -192,10 +193,11 @@ class TestDesktop : public QObject
 {
     Q_OBJECT
 
+    bool FLoaderStarted = false;
+
 private Q_SLOTS:
     void initTestCase()
     {
-        StartEditorBrowserLoader();
         QCOMPARE(QGuiApplication::platformName(), QString("xcb"));
         QCOMPARE(QGuiApplication::primaryScreen()->size(), QSize(ScreenW, ScreenH));
         // The manager announces itself on the root window once it runs.
@@ -208,7 +210,11 @@ private Q_SLOTS:
         SetScreenPPI(96);
     }
     void cleanup() { VerifyAllDialogsAnswered(); }
-    void cleanupTestCase() { FinishEditorBrowserLoader(); }
+    void cleanupTestCase()
+    {
+        if (FLoaderStarted)
+            FinishEditorBrowserLoader();
+    }
 
     // The stored pane sizes are measured against the maximised window, not against the size
     // the window had before the manager maximised it, and only once.
@@ -306,6 +312,9 @@ private Q_SLOTS:
     {
         QFETCH(QString, gesture);
         QFETCH(QString, stored);
+        // The editor page's runtime, for these rows only: the others measure the window alone.
+        if (!std::exchange(FLoaderStarted, true))
+            StartEditorBrowserLoader();
         TXInput x;
         const QString opened = x.Open(QString::fromLocal8Bit(qgetenv("DISPLAY")));
         QVERIFY2(opened.isEmpty(), qPrintable(opened));
