@@ -249,7 +249,8 @@ QString Difference(const QString& AWas, const QString& AIs)
 class TGestureRun
 {
 public:
-    TGestureRun(TEditorPageFixture& AFixture, quint32 ASeed) : F(AFixture), FRng(ASeed)
+    TGestureRun(TEditorPageFixture& AFixture, quint32 ASeed)
+        : F(AFixture), FRng(ASeed), FMissedKeys(AFixture.MissedKeys())
     {
         FRun.Seed = ASeed;
     }
@@ -276,6 +277,7 @@ private:
     bool FPending = false; // the page's latest word: it holds a change not reported yet
     bool FCopied = false;  // the clipboard holds the page's own copy
     int FStep = 0;
+    int FMissedKeys = 0; // the fixture's count of keys the page never saw, as last checked
 
     double R() { return FRng.generateDouble(); }
     int Between(int ALo, int AHi) { return ALo + int(FRng.bounded(quint32(AHi - ALo + 1))); }
@@ -907,6 +909,11 @@ private:
     // The invariants after a step; AOutcome says what the step may have removed.
     void Check(const TOutcome& AOutcome)
     {
+        if (F.MissedKeys() != FMissedKeys) {
+            FMissedKeys = F.MissedKeys();
+            Fail(QStringLiteral("every key reaches the page"),
+                 QStringLiteral("a key the step pressed never reached the page"));
+        }
         const QJsonObject state = JsJson(QStringLiteral("__props.check()")).toObject();
         for (const QJsonValue& v : state.value(QStringLiteral("v")).toArray()) {
             Fail(v.toArray().at(0).toString(), v.toArray().at(1).toString());

@@ -1181,6 +1181,23 @@ private Q_SLOTS:
     }
     void backspaceUnderAnEmptyLine() { joiningBlocksKeepsMarks(); }
 
+    // Delete at the end of text loose in the editor's root before a heading: the heading's text
+    // joins the loose line and takes its look.
+    void deleteAtLooseTextBeforeAHeading_data()
+    {
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<QString>("caret");
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<QString>("after");
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("plain heading") << "a<h3>b</h3>"
+                                       << "a$"
+                                       << "Delete"
+                                       << "ab"
+                                       << "aZb";
+    }
+    void deleteAtLooseTextBeforeAHeading() { joiningBlocksKeepsMarks(); }
+
     // A selection from a table cell into the paragraph after the table, typed over or deleted:
     // the browser moves the rest of the paragraph into the cell, and a mark at its start keeps
     // its span over the part of it the selection left. The moved text takes the look of the
@@ -2205,6 +2222,36 @@ private Q_SLOTS:
         QVERIFY(F->LoadBody(AAfter));
         QCOMPARE(F->CleanHtml(), AAfter);
     }
+
+    // Markup on the clipboard as a browser writes it (a character set first) pasted inside a link
+    // or a tag lands there as any markup does: one link, one tag. A link's address that would run
+    // script goes, also behind a blank.
+    void pastedMarkupAsABrowserWritesIt_data()
+    {
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<QString>("caret");
+        QTest::addColumn<QString>("html");
+        QTest::addColumn<QString>("after");
+        const QString meta = QStringLiteral("<meta charset=\"utf-8\">");
+        const QString tag = QStringLiteral(
+            "<span data-hash=\"tg\" data-colour=\"red\" id=\"tg\" data-tag=\"T\">%1</span>");
+        const QString link = QStringLiteral("<a href=\"https://g.example/\">%1</a>");
+        QTest::newRow("bold inside a link")
+            << "<p>x " + link.arg("help") + " y</p>"
+            << "editor.querySelector('a').firstChild, 2" << meta + "<b>zz</b>"
+            << "<p>x " + link.arg("he<b>zz</b>lp") + " y</p>";
+        QTest::newRow("a link inside a tag in a link")
+            << "<p>x " + link.arg(tag.arg("help")) + " y</p>"
+            << "editor.querySelector('[data-tag]').firstChild, 2"
+            << meta + "<a href=\"https://o.example/\">zz</a> q"
+            << "<p>x " + link.arg(tag.arg("hezz qlp")) + " y</p>";
+        QTest::newRow("a script address behind a blank, inside a tag")
+            << "<p>x " + tag.arg("help") + " y</p>"
+            << "editor.querySelector('[data-tag]').firstChild, 2"
+            << "<a href=\" javascript:alert(1)\">zz</a>"
+            << "<p>x " + tag.arg("he<a>zz</a>lp") + " y</p>";
+    }
+    void pastedMarkupAsABrowserWritesIt() { pastingInsideALinkKeepsItAndItsMarks(); }
 
     // Markup pasted at a caret inside a link and a mark lands inside them, as typed text would:
     // the link is not split around it, the mark keeps all of its text, a pasted link gives up its

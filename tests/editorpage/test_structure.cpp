@@ -714,6 +714,69 @@ private Q_SLOTS:
     }
     void listButtonOnALooseItem() { listButtonsBuildNoListInAParagraph(); }
 
+    // A new list joins a list of its kind right after it; an item nested in an item that leaves
+    // its list with it becomes a paragraph too.
+    void listButtonJoinsAndLeavesWhole_data()
+    {
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("to");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("after");
+        QTest::newRow("a new list before a list of its kind") << "<p>a</p><ul><li>b</li></ul>"
+                                                              << "a"
+                                                              << ""
+                                                              << "#btn-ul"
+                                                              << "<ul><li>a</li><li>b</li></ul>";
+        QTest::newRow("a nested item leaving with its item")
+            << "<ul><li>a<ul><li>b</li></ul></li></ul>"
+            << "a"
+            << "b"
+            << "#btn-ul"
+            << "<p>a</p><p>b</p>";
+    }
+    void listButtonJoinsAndLeavesWhole() { listButtonsBuildNoListInAParagraph(); }
+
+    // A block restyled whole keeps its id.
+    void paragraphStyleKeepsTheBlocksId_data()
+    {
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("to");
+        QTest::addColumn<QString>("style");
+        QTest::addColumn<QString>("after");
+        QTest::newRow("a paragraph made a heading") << "<p id=\"b1\">one</p><p>two</p>"
+                                                    << "one" << QString() << "h2"
+                                                    << "<h2 id=\"b1\">one</h2><p>two</p>";
+    }
+    void paragraphStyleKeepsTheBlocksId() { paragraphStyleAppliesToTheLineOrItem(); }
+
+    // The list button with the caret in an emptied item of a list (its text deleted, or a bold
+    // emptied in it) puts no list inside the item.
+    void listButtonInAnEmptiedItem_data()
+    {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("button");
+        QTest::newRow("bullets, empty item") << "<li></li>"
+                                             << "#btn-ul";
+        QTest::newRow("numbers, empty item") << "<li></li>"
+                                             << "#btn-ol";
+        QTest::newRow("numbers, emptied bold") << "<li><b></b></li>"
+                                               << "#btn-ol";
+    }
+    void listButtonInAnEmptiedItem()
+    {
+        QFETCH(QString, item);
+        QFETCH(QString, button);
+        QVERIFY(F->LoadBody(QStringLiteral("<ul><li>a</li>%1</ul>").arg(item)));
+        F->FocusPage();
+        F->Js(QStringLiteral("editor.focus(); const li = editor.querySelectorAll('li')[1];"
+                             " getSelection().collapse(li.firstChild || li, 0); true"));
+        F->Click(button);
+        QCOMPARE(F->Js(QStringLiteral("editor.querySelectorAll('li ul, li ol').length")).toInt(),
+                 0);
+    }
+
     // The paragraph-style menu restyles the line or the list item the selection reaches, each
     // run of selected lines in one block becoming one block of the style: no block ends up inside
     // a paragraph, a heading or a list, a list item leaves its list, a line already in a block of

@@ -711,7 +711,7 @@ private Q_SLOTS:
         QTest::keyClick(form.SearchEdit(), Qt::Key_S, Qt::ControlModifier);
         QTRY_COMPARE_WITH_TIMEOUT(dlgseam::Shown().size(), shown + 1, 500);
         QTRY_VERIFY_WITH_TIMEOUT(!form.WaitingForPage(), 500);
-        QTest::qWait(50);
+        DrainEvents();
         QCOMPARE(dlgseam::Shown().size(), shown + 1);
         QVERIFY(dlgseam::Shown().last().contains("refused by test"));
     }
@@ -781,7 +781,7 @@ private Q_SLOTS:
                 QCOMPARE(dlgseam::Shown()[0], loss);
             QCOMPARE(AppDB->GetNote(s.Note1).Title, QString("Renamed"));
             // Told once.
-            QTest::qWait(50);
+            DrainEvents();
             QCOMPARE(dlgseam::Shown().size(), lost ? 2 : 1);
         }
         QCOMPARE(AppDB->GetNote(s.Note1).Body,
@@ -929,7 +929,7 @@ private Q_SLOTS:
         fake.Answer("<p>typed again</p>");
         QTRY_VERIFY_WITH_TIMEOUT(!form.WaitingForPage(), 1500);
         QCOMPARE(AppDB->GetNote(shown).Body, QString("<p>typed again</p>"));
-        QTest::qWait(50);
+        DrainEvents();
         QCOMPARE(dlgseam::Shown().size(), lost ? 1 : 0);
         // The user goes on to the other note and closes the window.
         form.NoteListPane()->SelectNote(shown == s.Note1 ? s.Note2 : s.Note1);
@@ -1032,7 +1032,7 @@ private Q_SLOTS:
             fake.ProcessGone();
         QTRY_COMPARE_WITH_TIMEOUT(dlgseam::Shown().size(), shown.size(), 3000);
         QTRY_VERIFY_WITH_TIMEOUT(!form.WaitingForPage(), 1500);
-        QTest::qWait(50);
+        DrainEvents();
         QCOMPARE(dlgseam::Shown(), shown);
         if (steps.contains("rename"))
             QCOMPARE(AppDB->GetNote(s.Note1).Title, QString("Renamed"));
@@ -1084,7 +1084,7 @@ private Q_SLOTS:
             QTest::keyClick(form.SearchEdit(), Qt::Key_S, Qt::ControlModifier);
             QVERIFY(form.WaitingForPage());
             QTRY_VERIFY_WITH_TIMEOUT(!form.WaitingForPage(), 3000);
-            QTest::qWait(50);
+            DrainEvents();
         };
         // The second save is held behind the first and meets the same silence.
         dlgseam::PushAnswer(dlgseam::PressButton(QMessageBox::Ok));
@@ -1094,7 +1094,7 @@ private Q_SLOTS:
         QTest::keyClick(form.SearchEdit(), Qt::Key_S, Qt::ControlModifier);
         QTRY_VERIFY_WITH_TIMEOUT(fake.Last("flush", "token") != firstRequest, 3000);
         QTRY_VERIFY_WITH_TIMEOUT(!form.WaitingForPage(), 1500);
-        QTest::qWait(50);
+        DrainEvents();
         QCOMPARE(dlgseam::Shown(), QStringList{told});
         QVERIFY(editor->PageUnresponsive());
 
