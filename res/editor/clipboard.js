@@ -62,38 +62,23 @@ function _markupHoldsBlocks(html) {
   return tpl.content.querySelector(_BLOCK_SELECTOR) !== null;
 }
 
-// A paste of markup holding blocks over a selection: the browser's paste would put the blocks
-// inside the block the selection starts in (a paragraph in a heading, a table in a paragraph),
-// where a paste at a caret splits the block around them. So the page deletes the selection
-// first, in a step the paste's undo and redo take with it (as for a paste over two blocks that
-// hold marks, see _joinForPaste), and the browser pastes at the caret it leaves: inside one
-// block, that block is split around the pasted blocks; across two, they stay apart until the
-// block the paste ends in is joined with the second.
+// A paste of markup holding blocks over a selection inside one block: the browser's paste would
+// put the blocks inside that block (a paragraph in a heading, a table in a paragraph), where a
+// paste at a caret splits the block around them. So the page deletes the selection first, in a
+// step the paste's undo and redo take with it (as for a paste over two blocks that hold marks,
+// see _joinForPaste), and the browser pastes at the caret it leaves.
 function _deleteForBlockPaste(e) {
   if (e.defaultPrevented || pasteJoin || !editor.isContentEditable || sourceMode ||
       !e.clipboardData) {
     return;
   }
   const html = e.clipboardData.getData('text/html');
-  let range = _rangeCopy();
+  const range = _rangeCopy();
   if (!html || !range || range.collapsed || !_inEditor(range)) return;
-  range = _endInNextBlock(range);
   const block = _blockOf(range.startContainer);
-  const second = _blockOf(range.endContainer);
-  if (!block || !second || !_markupHoldsBlocks(html)) return;
-  if (block !== second && (_holdsBlock(block) || _holdsBlock(second) ||
-      _cellOf(block) !== _cellOf(second))) {
-    return;
-  }
-  const hooks = {
-    pasted: false, deletedHtml: '', deletedClean: '', second: block === second ? null : second,
-    space: null,
-  };
+  if (!block || block !== _blockOf(range.endContainer) || !_markupHoldsBlocks(html)) return;
+  const hooks = { pasted: false, deletedHtml: '', deletedClean: '', second: null, space: null };
   _pageEdit(() => {
-    if (hooks.second) {
-      hooks.space = _deleteApart(range);
-      return;
-    }
     const startNode = range.startContainer;
     const endNode = range.endContainer;
     range.deleteContents();
