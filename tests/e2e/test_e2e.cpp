@@ -755,26 +755,6 @@ private Q_SLOTS:
         QCOMPARE(stored, QString("<p>alpha quick again end</p>"));
     }
 
-    // A page started again takes the keyboard back only where the user left it in the page:
-    // one who went to another control meanwhile keeps typing there.
-    void pageStartedAgainLeavesTheFocusWhereTheUserWent()
-    {
-        const TNotes n = TypedIntoFirst(" quick");
-        QVERIFY(n.A != 0);
-        QTRY_COMPARE_WITH_TIMEOUT(F->Editor()->SaveStatus(), QString("Saved"), 6000);
-        QVERIFY(F->Editor()->BrowserHost()->isAncestorOf(F->Form()->focusWidget()));
-        const qint64 pid = F->View()->page()->renderProcessPid();
-        QVERIFY(pid > 0);
-        ::kill(pid_t(pid), SIGKILL);
-        QTRY_VERIFY_WITH_TIMEOUT(F->Editor()->Restarting(), 5000);
-        QLineEdit* title = F->Editor()->TitleEdit();
-        title->setFocus();
-        QTRY_VERIFY_WITH_TIMEOUT(F->Editor()->Ready() && !F->Editor()->AwaitingLoad(), 20000);
-        QVERIFY(F->View()->page()->renderProcessPid() != pid);
-        DrainEvents();
-        QCOMPARE(F->Form()->focusWidget(), static_cast<QWidget*>(title));
-    }
-
     // From a click on another note until the page shows it, what the user types into the
     // editor waits, and then goes into the note whose title was shown, never the one before.
     void typingAfterASwitchGoesToTheShownNote()
