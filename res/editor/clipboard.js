@@ -65,8 +65,8 @@ function _markupHoldsBlocks(html) {
 // A paste of markup holding blocks over a selection inside one block: the browser's paste would
 // put the blocks inside that block (a paragraph in a heading, a table in a paragraph), where a
 // paste at a caret splits the block around them. So the page deletes the selection first, in a
-// step the paste's undo and redo take with it (as for a paste over two blocks, see
-// _joinForPaste), and the browser pastes at the caret it leaves.
+// step the paste's undo and redo take with it (as for a paste over two blocks that hold marks,
+// see _joinForPaste), and the browser pastes at the caret it leaves.
 function _deleteForBlockPaste(e) {
   if (e.defaultPrevented || pasteJoin || !editor.isContentEditable || sourceMode ||
       !e.clipboardData) {
@@ -200,17 +200,68 @@ function _officePasteSettled() {
     if (cls.length === 0) n.removeAttribute('class');
     else if (n.hasAttribute('class')) n.setAttribute('class', cls.join(' '));
     if (n.hasAttribute('style')) {
-      for (const prop of Array.from(n.style)) {
-        if (/^mso-/i.test(prop)) n.style.removeProperty(prop);
+      // The browser keeps the office's own declarations as written, not as properties.
+      const kept = n.getAttribute('style').split(';').filter(
+        (d) => d.trim() !== '' && !/^\s*mso-/i.test(d));
+      if (kept.length === 0) n.removeAttribute('style');
+      else if (kept.length !== n.getAttribute('style').split(';').length) {
+        n.setAttribute('style', kept.join(';'));
       }
-      if (n.getAttribute('style').trim() === '') n.removeAttribute('style');
     }
   }
+  // The list items take the paragraphs' nodes: the caret stays where it stood among them.
+  const caret = _selectionPlace();
   _officeLists(lists);
+  const range = _rangeAt(caret);
+  if (_inEditor(range)) _setRange(range);
   // Paragraphs the paste left empty (the word processor's empty "o:p" lines) go, and so do the
   // spans it left without text.
   for (const el of Array.from(editor.querySelectorAll('p, span'))) {
     if (before.has(el) || !added.includes(el)) continue;
     if (el.textContent === '' && !el.querySelector('br, img, table')) el.remove();
   }
+}
+
+// A paste into an empty heading or paragraph (its text all selected, or a note emptied) puts
+// the pasted blocks inside it, which the parser would close it before. In the paste's step the
+// first pasted paragraph there takes the block's place in it, as at a caret in its text, and any
+// other block stands beside it, the block split around it.
+function _liftBlocksOutOfLines() {
+  const caret = _selectionPlace();
+  const holding = () => Array.from(editor.querySelectorAll('p, h1, h2, h3, h4, h5, h6')).find(
+    (el) => Array.from(el.children).some(_isBlock));
+  let moved = false;
+  for (let line = holding(); line; line = holding()) {
+    moved = true;
+    const kids = Array.from(line.childNodes);
+    const at = kids.findIndex(_isBlock);
+    const before = kids.slice(0, at);
+    if (kids[at].tagName === 'P' && before.every((n) => _isBlank(n) || n.nodeName === 'BR')) {
+      for (const n of before) n.remove();
+      _unwrap(kids[at]);
+      continue;
+    }
+    let piece = line;
+    let ref = line.nextSibling;
+    const place = (n) => line.parentNode.insertBefore(n, ref);
+    for (const n of kids.slice(at)) {
+      if (_isBlock(n)) {
+        place(n);
+        piece = null;
+      } else {
+        if (!piece) {
+          piece = line.cloneNode(false);
+          piece.removeAttribute('id');
+          place(piece);
+        }
+        piece.appendChild(n);
+      }
+    }
+    for (const el of [line, piece]) {
+      if (el && el.isConnected && Array.from(el.childNodes).every(_isBlank)) el.remove();
+    }
+  }
+  if (!moved) return;
+  const range = _rangeAt(caret);
+  if (_inEditor(range)) _setRange(range);
 }

@@ -206,3 +206,30 @@ function _pastedAtMarkEdgeSettled() {
   if (!noted) return;
   _moveGainedOutOfMarks(noted);
 }
+
+// The browser's paste of blocks at a mark's edge makes the mark's text anew without its span, as
+// it does the marks after a caret: the mark is noted with those (see _noteMarksForPaste) and
+// wrapped in its span again in the paste's step.
+function _noteEdgeMarksForPaste(e) {
+  const noted = pasteAtMarkEdge;
+  const caret = _rangeCopy();
+  if (!noted || e.defaultPrevented || !caret) return;
+  const block = _blockOf(caret.startContainer);
+  if (!block) return;
+  const notes = pasteMarks || [];
+  for (const { edge } of noted) {
+    const el = edge.el;
+    if (!block.contains(el) || notes.some((n) => n.el === el)) continue;
+    const rest = document.createRange();
+    if (edge.atStart) {
+      rest.setStartAfter(el);
+      rest.setEnd(block, block.childNodes.length);
+    } else {
+      rest.setStart(block, 0);
+      rest.setEndBefore(el);
+    }
+    notes.push({ el, text: el.textContent, after: edge.atStart, distance: rest.toString().length,
+      block });
+  }
+  if (notes.length > 0) pasteMarks = notes;
+}

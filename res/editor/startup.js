@@ -109,6 +109,7 @@ function _attachListeners() {
   editor.addEventListener('paste', _notePasteAtMarkEdge);
   editor.addEventListener('paste', _pasteInsideMarks);
   editor.addEventListener('paste', _noteMarksForPaste);
+  editor.addEventListener('paste', _noteEdgeMarksForPaste);
   editor.addEventListener('paste', _joinForPaste);
   editor.addEventListener('paste', _deleteForBlockPaste);
   editor.addEventListener('paste', _noteOfficePaste);
@@ -143,6 +144,7 @@ function _attachListeners() {
         _dropOrphanPassages(before, names);
         if (splitMarks && _settleSplitMarks(splitMarks)) tags = true;
         if (holders) _liftPastedBlocks(holders);
+        _liftBlocksOutOfLines();
         _dropPastedLook(pastedLook);
         // What was pasted at a caret in the editor's root (an emptied note), or over a selection
         // that reaches into a table, would stand loose in the root.

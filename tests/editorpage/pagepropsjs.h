@@ -147,6 +147,9 @@ inline const char* const PagePropsScript = R"JS(
       }
     }
     if (!place) place = locate(editor, Math.floor(r1 * (textLength(editor) + 1)));
+    // A note without text: the caret stands in an empty block, as a click there puts it (never
+    // in the editor's root beside the blocks).
+    if (place[0] === editor && leafBlocks().length > 0) place = [pick(leafBlocks(), r2), 0];
     getSelection().collapse(place[0], place[1]);
     return P.describe();
   };

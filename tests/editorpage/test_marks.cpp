@@ -2561,6 +2561,10 @@ private Q_SLOTS:
             << "<p>" + ann.arg("Mother") + " said</p>" << inMarkStart << QString() << "zz"
             << "<span data-hash=\"tg\" data-colour=\"red\" id=\"tg\" data-tag=\"T\">zz</span>"
             << "<p>" + tag.arg("zz") + ann.arg("Mother") + " said</p>";
+        QTest::newRow("a heading's copy pasted at an annotation's start in a heading")
+            << "<h1>claim " + ann.arg("reinstated") + " x</h1>" << inMarkStart << QString() << "zz"
+            << "<h1>zz</h1>"
+            << "<h1>claim zz" + ann.arg("reinstated") + " x</h1>";
         QTest::newRow("plain text pasted after an annotation")
             << "<p>x " + ann.arg("Name") + "</p>" << annEnd << QString() << "zz words" << QString()
             << "<p>x " + ann.arg("Name") + "zz words</p>";

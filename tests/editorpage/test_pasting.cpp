@@ -69,12 +69,16 @@ private Q_SLOTS:
     void init() { QVERIFY(F->LoadPage()); }
     void cleanupTestCase() { F.reset(); }
 
-    // Markup holding blocks pasted over a selection inside a heading or a paragraph splits that
-    // block around the blocks, as a paste at a caret does; nothing of it stands inside the
-    // block. One undo gives the body back, one redo the paste again.
+    // Markup holding blocks pasted over a selection inside a heading splits it around the
+    // blocks, as a paste at a caret does; over all of its text, the first pasted paragraph takes
+    // its place in the heading and other blocks stand beside it: nothing of it stands inside a
+    // heading. One undo gives the body back,
+    // one redo the paste again.
     void blocksPastedOverASelectionSplitTheBlock_data()
     {
         QTest::addColumn<QString>("body");
+        QTest::addColumn<QString>("select"); // from the start of the first text to the end of
+                                             // the second
         QTest::addColumn<QString>("html");
         QTest::addColumn<QString>("after");
         const QString table = QStringLiteral("<table><tbody><tr><td>c</td></tr></tbody></table>");
@@ -83,17 +87,28 @@ private Q_SLOTS:
                            "</td></tr></tbody></table></div>");
         QTest::newRow("a paragraph and a table in a heading")
             << "<h1>clo text plain words end</h1>"
+            << "plain|wo"
             << "<p>one</p>" + table << "<h1>clo text one</h1>" + table + "<h1>rds end</h1>";
         QTest::newRow("web markup in a heading")
-            << "<h1>clo text plain words end</h1>" << WebMarkup
-            << "<h1>clo text&nbsp;</h1>" + web + "<h1>rds end</h1>";
+            << "<h1>clo text plain words end</h1>"
+            << "plain|wo" << WebMarkup << "<h1>clo text&nbsp;</h1>" + web + "<h1>rds end</h1>";
+        // The heading's text all selected: its first pasted paragraph takes its place in it.
+        QTest::newRow("a word processor's list from a heading's start into a paragraph")
+            << "<h1>Interview notes</h1><p>Ref <b>QV</b></p><p><i>Read back and signed<br>at "
+               "18:30.</i></p>"
+            << "Interview|30." << WordMarkup
+            << "<h1>Word <b>bold</b> line</h1><ul><li>List item one</li></ul>";
+        QTest::newRow("a table over a heading's whole text")
+            << "<h1>Interview notes</h1><p>Ref</p>"
+            << "Interview|notes" << table + "<p>after</p>" << table + "<p>after</p><p>Ref</p>";
     }
     void blocksPastedOverASelectionSplitTheBlock()
     {
         QFETCH(QString, body);
+        QFETCH(QString, select);
         QFETCH(QString, html);
         QFETCH(QString, after);
-        Paste(body, QStringLiteral("plain|wo"), html);
+        Paste(body, select, html);
         if (QTest::currentTestFailed()) {
             return;
         }
@@ -135,6 +150,17 @@ private Q_SLOTS:
                    item.arg("First", "1", "Call the landlord") +
                    item.arg("Last", "2", "Follow-up visit") + "<!--EndFragment--></body></html>"
             << "<p>a Steps:</p><ol><li>Call the landlord</li><li>Follow-up visit</li></ol><p>b</p>";
+        // Over a selection from a heading's start the browser keeps the office's style
+        // declarations as written.
+        QTest::newRow("a colour and a numbered list over a heading's whole text and on")
+            << "<h1>Home visit</h1><p>x</p><ul><li>a<ol><li>boiler again</li></ol></li></ul>"
+            << "Home|again"
+            << "<html "
+               "xmlns:o=\"urn:schemas-microsoft-com:office:office\"><body><!--StartFragment-->"
+               "<p class=MsoNormal><span style='mso-ansi-language:EN-GB;color:#c00000'>Steps:<o:p>"
+               "</o:p></span></p>" +
+                   item.arg("First", "1", "Call")
+            << "<h1><span style=\"color:#c00000\">Steps:</span></h1><ol><li>Call</li></ol>";
     }
     void wordProcessorPasteLeavesNoRemains()
     {
