@@ -328,10 +328,7 @@ bool importer::IsScriptAddress(QStringView AValue, bool AAnywhere)
 
 namespace {
 
-// Whether AKey, an address as AddressKey reads it, is an embedded raster image: "data:image/"
-// and a type of letters, digits, ".", "+" or "-" ended by ";" or ",", other than SVG (an
-// image cannot run script, but SVG is a document of its own). Such an address is kept in an
-// image's source.
+// IsEmbeddedImageAddress for AKey, an address as AddressKey reads it.
 bool IsDataImageKey(QStringView AKey)
 {
     const QStringView prefix(u"data:image/");
@@ -349,6 +346,20 @@ bool IsDataImageKey(QStringView AKey)
         return false;
     return AKey.mid(prefix.size(), e - prefix.size()) != u"svg+xml";
 }
+
+} // namespace
+
+bool importer::IsEmbeddedImageAddress(QStringView AValue)
+{
+    return IsDataImageKey(AddressKey(AValue));
+}
+
+bool importer::IsUnsafeAddress(QStringView AValue, bool AImage)
+{
+    return IsScriptAddress(AValue, false) && !(AImage && IsEmbeddedImageAddress(AValue));
+}
+
+namespace {
 
 // Whether an image's candidate list (srcset) holds an address other than an image's: a
 // script address, or a data: address that is not an embedded raster image.
@@ -578,7 +589,7 @@ private:
         if (is(u"srcset"))
             return HasNonImageAddress(value);
         if (is(u"src") && ATag.Name == u"img")
-            return IsScriptAddress(value, false) && !IsDataImageKey(AddressKey(value));
+            return IsUnsafeAddress(value, true);
         if (is(u"href") || is(u"src") || is(u"action") || is(u"formaction") || is(u"xlink:href"))
             return IsScriptAddress(value, false);
         if (is(u"values") || is(u"to") || is(u"from") || is(u"by"))
