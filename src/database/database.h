@@ -4,6 +4,7 @@
 #pragma once
 
 #include "models.h"
+#include "settingkeys.h"
 #include "sqlitelib.h"
 
 #include <QString>
@@ -80,6 +81,9 @@ public:
     void SetSetting(const QString& AKey, const QString& AValue);
     int32_t GetSettingInt(const QString& AKey, int32_t ADefault);
     void SetSettingInt(const QString& AKey, int32_t AValue);
+    // A setting of settingkeys.h, read with its own default.
+    int32_t GetSettingInt(const TIntSetting& ASetting);
+    void SetSettingInt(const TIntSetting& ASetting, int32_t AValue);
 
 private:
     friend class TDatabaseTestAccess;

@@ -38,22 +38,22 @@ void TDatabase::CreateSchema()
 
 int32_t TDatabase::RunMigrations()
 {
-    const int32_t v = GetSettingInt(QStringLiteral("schema_version"), 0);
+    const int32_t v = GetSettingInt(settingkeys::SchemaVersion);
     if (v < 1)
-        SetSettingInt(QStringLiteral("schema_version"), 1);
+        SetSettingInt(settingkeys::SchemaVersion, 1);
     if (v < 2) {
         if (ColumnExists(QStringLiteral("attachments"), QStringLiteral("data")))
             for (const char* s : kAttachmentsV2)
                 RunSQL(QString::fromUtf8(s));
-        SetSettingInt(QStringLiteral("schema_version"), 2);
+        SetSettingInt(settingkeys::SchemaVersion, 2);
     }
     if (v < 3) {
         RunSQL(QString::fromUtf8(kAnnotations));
-        SetSettingInt(QStringLiteral("schema_version"), 3);
+        SetSettingInt(settingkeys::SchemaVersion, 3);
     }
     if (v < 4) {
         RunSQL(QStringLiteral("DROP TABLE IF EXISTS embedded_tags"));
-        SetSettingInt(QStringLiteral("schema_version"), 4);
+        SetSettingInt(settingkeys::SchemaVersion, 4);
     }
     if (v < 5) {
         for (int i = 0; i < kFtsFirstInStep5; ++i)
@@ -63,7 +63,7 @@ int32_t TDatabase::RunMigrations()
                 RunSQL(QString::fromUtf8(kStep5[i]));
         } catch (const ESQLiteError&) {
         }
-        SetSettingInt(QStringLiteral("schema_version"), 5);
+        SetSettingInt(settingkeys::SchemaVersion, 5);
     }
     return v;
 }

@@ -433,35 +433,31 @@ int TMainForm::PaneWidth(const QWidget* APane) const
 void TMainForm::RestoreLayout()
 {
     const int cw = ClientWidth(), ch = ClientHeight();
-    int defW = cw / 8;
-    if (defW < 100)
-        defW = 180;
+    const int defW = settingkeys::DefaultPaneWidth(cw);
     const int minW = defW / 2;
     int maxW = cw / 3;
     if (maxW < defW)
         maxW = defW * 4;
-    const std::pair<const char*, TPanel*> widths[] = {
-        {"pane1_width", FPane1}, {"pane2_width", FPane2}, {"pane4_width", FPane4}};
+    const std::pair<QLatin1StringView, TPanel*> widths[] = {{settingkeys::Pane1Width, FPane1},
+                                                            {settingkeys::Pane2Width, FPane2},
+                                                            {settingkeys::Pane4Width, FPane4}};
     for (const auto& [key, pane] : widths) {
-        int w = AppDB->GetSettingInt(QString::fromLatin1(key), defW);
+        int w = AppDB->GetSettingInt(key, defW);
         if (w <= minW || w > maxW)
             w = defW;
         FClient->SetExtent(pane, w);
     }
-    int defH1 = ch / 3;
-    if (defH1 < 80)
-        defH1 = 200;
-    int h = AppDB->GetSettingInt(QStringLiteral("pane1_nb_height"), defH1);
+    const int defH1 = settingkeys::DefaultNotebookListHeight(ch);
+    int h = AppDB->GetSettingInt(settingkeys::Pane1NotebookListHeight, defH1);
     if (h < 40 || h > ch - 80)
         h = defH1;
     FNotebookPane->SetNotebookListHeight(h);
-    int defH4 = ch / 4;
-    if (defH4 < 60)
-        defH4 = 150;
-    const std::pair<const char*, QWidget*> heights[] = {{"pane4_etag_height", FEmbeddedTagPane},
-                                                        {"pane4_annot_height", FAnnotationPane}};
+    const int defH4 = settingkeys::DefaultPane4Height(ch);
+    const std::pair<QLatin1StringView, QWidget*> heights[] = {
+        {settingkeys::Pane4EmbeddedTagsHeight, FEmbeddedTagPane},
+        {settingkeys::Pane4AnnotationsHeight, FAnnotationPane}};
     for (const auto& [key, pane] : heights) {
-        int v = AppDB->GetSettingInt(QString::fromLatin1(key), defH4);
+        int v = AppDB->GetSettingInt(key, defH4);
         if (v < 40 || v > ch - 150)
             v = defH4;
         FPane4->SetExtent(pane, v);
@@ -470,22 +466,22 @@ void TMainForm::RestoreLayout()
 
 void TMainForm::SaveLayout()
 {
-    AppDB->SetSettingInt(QStringLiteral("pane1_width"), FClient->Extent(FPane1));
-    AppDB->SetSettingInt(QStringLiteral("pane2_width"), FClient->Extent(FPane2));
-    AppDB->SetSettingInt(QStringLiteral("pane4_width"), FClient->Extent(FPane4));
-    AppDB->SetSettingInt(QStringLiteral("pane1_nb_height"), FNotebookPane->NotebookListHeight());
-    AppDB->SetSettingInt(QStringLiteral("pane4_etag_height"), FPane4->Extent(FEmbeddedTagPane));
-    AppDB->SetSettingInt(QStringLiteral("pane4_annot_height"), FPane4->Extent(FAnnotationPane));
+    AppDB->SetSettingInt(settingkeys::Pane1Width, FClient->Extent(FPane1));
+    AppDB->SetSettingInt(settingkeys::Pane2Width, FClient->Extent(FPane2));
+    AppDB->SetSettingInt(settingkeys::Pane4Width, FClient->Extent(FPane4));
+    AppDB->SetSettingInt(settingkeys::Pane1NotebookListHeight, FNotebookPane->NotebookListHeight());
+    AppDB->SetSettingInt(settingkeys::Pane4EmbeddedTagsHeight, FPane4->Extent(FEmbeddedTagPane));
+    AppDB->SetSettingInt(settingkeys::Pane4AnnotationsHeight, FPane4->Extent(FAnnotationPane));
 }
 
 void TMainForm::Splitter4AMoved(QObject*)
 {
-    AppDB->SetSettingInt(QStringLiteral("pane4_etag_height"), FPane4->Extent(FEmbeddedTagPane));
+    AppDB->SetSettingInt(settingkeys::Pane4EmbeddedTagsHeight, FPane4->Extent(FEmbeddedTagPane));
 }
 
 void TMainForm::Splitter4BMoved(QObject*)
 {
-    AppDB->SetSettingInt(QStringLiteral("pane4_annot_height"), FPane4->Extent(FAnnotationPane));
+    AppDB->SetSettingInt(settingkeys::Pane4AnnotationsHeight, FPane4->Extent(FAnnotationPane));
 }
 
 void TMainForm::showEvent(QShowEvent* AEvent)
@@ -568,8 +564,8 @@ void TMainForm::WatchScreen(QScreen* AScreen)
 void TMainForm::FormShow()
 {
     RestoreLayout();
-    const int lastNbId = AppDB->GetSettingInt(QStringLiteral("last_notebook_id"), 0);
-    const int lastNoteId = AppDB->GetSettingInt(QStringLiteral("last_note_id"), 0);
+    const int lastNbId = AppDB->GetSettingInt(settingkeys::LastNotebookId);
+    const int lastNoteId = AppDB->GetSettingInt(settingkeys::LastNoteId);
     if (lastNbId >= 1) {
         FNotebookPane->SelectNotebook(lastNbId);
         if (lastNoteId >= 1)
@@ -715,8 +711,8 @@ void TMainForm::OnNotebookSelected(QObject*, int64_t ANotebookId)
     CloseNote();
     FDateLabel->clear();
     FNoteListPane->ShowNotebook(ANotebookId);
-    AppDB->SetSettingInt(QStringLiteral("last_notebook_id"), static_cast<int32_t>(ANotebookId));
-    AppDB->SetSettingInt(QStringLiteral("last_note_id"), 0);
+    AppDB->SetSettingInt(settingkeys::LastNotebookId, static_cast<int32_t>(ANotebookId));
+    AppDB->SetSettingInt(settingkeys::LastNoteId, 0);
 }
 
 void TMainForm::OnTagSelected(QObject*, int64_t ATagId)
@@ -741,7 +737,7 @@ void TMainForm::OnNoteSelected(QObject*, int64_t ANoteId)
     FAnnotationPane->Refresh(ANoteId);
     FLinksPane->LoadForNote(ANoteId);
     ShowNoteDates(ANoteId);
-    AppDB->SetSettingInt(QStringLiteral("last_note_id"), static_cast<int32_t>(ANoteId));
+    AppDB->SetSettingInt(settingkeys::LastNoteId, static_cast<int32_t>(ANoteId));
 }
 
 void TMainForm::ShowNoteDates(int64_t ANoteId)

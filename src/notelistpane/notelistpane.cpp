@@ -93,9 +93,9 @@ bool IsSafeRelativePath(const QString& APath)
 
 TNoteListPane::TNoteListPane(QWidget* AOwner) : TPanel(AOwner)
 {
-    const int sort = AppDB->GetSettingInt(QStringLiteral("note_sort"), 0);
+    const int sort = AppDB->GetSettingInt(settingkeys::NoteSort);
     FSortPref = sort >= 0 && sort <= 2 ? static_cast<TNoteSort>(sort) : nsByModified;
-    const int dir = AppDB->GetSettingInt(QStringLiteral("note_sort_dir"), 0);
+    const int dir = AppDB->GetSettingInt(settingkeys::NoteSortDir);
     FSortDir = dir == 1 ? nsdAsc : nsdDesc;
 
     SetColor(PaneColour);
@@ -357,7 +357,7 @@ void TNoteListPane::SortComboChange()
 {
     const int index = FSortCombo->currentIndex();
     FSortPref = index >= 0 && index <= 2 ? static_cast<TNoteSort>(index) : nsByModified;
-    AppDB->SetSettingInt(QStringLiteral("note_sort"), FSortPref);
+    AppDB->SetSettingInt(settingkeys::NoteSort, FSortPref);
     RefreshCurrent();
 }
 
@@ -365,7 +365,7 @@ void TNoteListPane::SortDirBtnClick()
 {
     FSortDir = FSortDir == nsdDesc ? nsdAsc : nsdDesc;
     FSortDirBtn->setText(FSortDir == nsdDesc ? ArrowDown : ArrowUp);
-    AppDB->SetSettingInt(QStringLiteral("note_sort_dir"), FSortDir);
+    AppDB->SetSettingInt(settingkeys::NoteSortDir, FSortDir);
     RefreshCurrent();
 }
 
