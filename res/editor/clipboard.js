@@ -203,9 +203,14 @@ function _officePasteSettled() {
       // The browser keeps the office's own declarations as written, not as properties.
       const kept = n.getAttribute('style').split(';').filter(
         (d) => d.trim() !== '' && !/^\s*mso-/i.test(d));
-      if (kept.length === 0) n.removeAttribute('style');
-      else if (kept.length !== n.getAttribute('style').split(';').length) {
+      if (kept.length === 0) {
+        n.removeAttribute('style');
+      } else if (kept.length !== n.getAttribute('style').split(';').length) {
+        // Written as the browser writes a style, so that its later edits of it (a colour, an
+        // undo) write it the same way.
         n.setAttribute('style', kept.join(';'));
+        n.setAttribute('style', n.style.cssText);
+        if (n.getAttribute('style') === '') n.removeAttribute('style');
       }
     }
   }

@@ -204,12 +204,32 @@ function _pastedAtMarkEdgeSettled() {
   const noted = pasteAtMarkEdge;
   pasteAtMarkEdge = null;
   if (!noted) return;
+  for (const { edge } of noted) {
+    if (edge.atStart) _rewrapMarkAtCaret(edge.el);
+  }
   _moveGainedOutOfMarks(noted);
 }
 
-// The browser's paste of blocks at a mark's edge makes the mark's text anew without its span, as
-// it does the marks after a caret: the mark is noted with those (see _noteMarksForPaste) and
-// wrapped in its span again in the paste's step.
+// The browser's paste of blocks at a mark's first character makes the text after the caret anew
+// without the mark's span: where the mark's text follows the caret, it is wrapped in a copy of
+// the span again.
+function _rewrapMarkAtCaret(el) {
+  if (el.isConnected || (el.id && _inEditorById(el.id))) return;
+  const caret = _rangeCopy();
+  const block = caret ? _blockOf(caret.endContainer) : null;
+  if (!block) return;
+  const before = document.createRange();
+  before.setStart(block, 0);
+  before.setEnd(caret.endContainer, caret.endOffset);
+  const text = el.textContent;
+  if (_rewrapMarkText(block, before.toString().length, { el, text }) && caret.endContainer.isConnected) {
+    _setRange(caret);
+  }
+}
+
+// The browser's paste of blocks after an annotation's last character makes its text anew
+// without its span, as it does the marks before a caret: the annotation is noted with those (see
+// _noteMarksForPaste) and wrapped in its span again in the paste's step.
 function _noteEdgeMarksForPaste(e) {
   const noted = pasteAtMarkEdge;
   const caret = _rangeCopy();
@@ -219,16 +239,13 @@ function _noteEdgeMarksForPaste(e) {
   const notes = pasteMarks || [];
   for (const { edge } of noted) {
     const el = edge.el;
-    if (!block.contains(el) || notes.some((n) => n.el === el)) continue;
+    // A mark the caret stands before is found after the paste at the caret (see
+    // _rewrapMarkAtCaret).
+    if (edge.atStart || !block.contains(el) || notes.some((n) => n.el === el)) continue;
     const rest = document.createRange();
-    if (edge.atStart) {
-      rest.setStartAfter(el);
-      rest.setEnd(block, block.childNodes.length);
-    } else {
-      rest.setStart(block, 0);
-      rest.setEndBefore(el);
-    }
-    notes.push({ el, text: el.textContent, after: edge.atStart, distance: rest.toString().length,
+    rest.setStart(block, 0);
+    rest.setEndBefore(el);
+    notes.push({ el, text: el.textContent, after: false, distance: rest.toString().length,
       block });
   }
   if (notes.length > 0) pasteMarks = notes;

@@ -160,7 +160,8 @@ private Q_SLOTS:
                "<p class=MsoNormal><span style='mso-ansi-language:EN-GB;color:#c00000'>Steps:<o:p>"
                "</o:p></span></p>" +
                    item.arg("First", "1", "Call")
-            << "<h1><span style=\"color:#c00000\">Steps:</span></h1><ol><li>Call</li></ol>";
+            << "<h1><span style=\"color: rgb(192, 0, "
+               "0);\">Steps:</span></h1><ol><li>Call</li></ol>";
     }
     void wordProcessorPasteLeavesNoRemains()
     {
