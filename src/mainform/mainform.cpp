@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
@@ -44,6 +45,10 @@ namespace {
 const int MaximiseWaitMs = 1000;
 // The program's status when it was asked to end and typing may not have been saved.
 const int EndedWithLossExitCode = 2;
+// The smallest editor column: its title, its page's toolbar in two rows, and some lines of the
+// note between its bars.
+const int EditorMinWidth = 420;
+const int EditorMinHeight = 300;
 
 } // namespace
 
@@ -206,6 +211,9 @@ TMainForm::TMainForm(QWidget* AOwner) : QMainWindow(AOwner)
         // A folder where no lock can be made: the store reports what it finds there.
         FLock.reset();
     }
+    if (FLock)
+        QFile::setPermissions(path + QStringLiteral(".lock"),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     try {
         AppDB = new TDatabase(path);
     } catch (const std::exception& e) {
@@ -286,6 +294,9 @@ void TMainForm::CreateControls()
     FNoteListPane->OnNoteSelected =
         Handler([this](QObject* ASender, int64_t AId) { OnNoteSelected(ASender, AId); });
     FNoteListPane->OnNoteCreated = Handler([this](QObject* ASender) { OnNoteCreated(ASender); });
+    // The user goes on typing into the new note's body, also before the page shows it.
+    FNoteListPane->OnNewNote =
+        Handler([this](QObject*, int64_t AId) { FNoteEditor->FocusBodyOnLoad(AId); });
     FNoteListPane->OnNoteDeleted = Handler([this](QObject* ASender) { OnNoteDeleted(ASender); });
     FNoteListPane->OnNoteMoved = Handler([this](QObject* ASender) { OnNoteMoved(ASender); });
     FNoteListPane->OnBeforeNoteCommand =
@@ -317,11 +328,16 @@ void TMainForm::CreateControls()
         Handler([this](QObject* ASender, int64_t AId) { OnAnnotationsOrphaned(ASender, AId); });
     FNoteEditor->OnPageFailed =
         Handler([this](QObject*, int64_t ALostNote) { EditorPageFailed(ALostNote); });
+    // Told from the event loop, once the save's caller has finished.
+    FNoteEditor->OnSaveFailed = [this](QObject*, const QString& AText) {
+        QTimer::singleShot(0, this, Guarded(Handler([AText] { ShowMessage(AText); })));
+    };
 
     FDateStrip = new TPanel(FPane4);
     FDateStrip->SetColor(QColor(232, 232, 232));
-    // At the pane's default width the two dates stand one above the other.
-    FDateLabel = new TFitLabel(QStringLiteral("   \u00B7   "), FDateStrip);
+    // One line; where the pane is too narrow for it, cut at its end (the whole text then in
+    // its tool tip).
+    FDateLabel = new TFitLabel(QString(), FDateStrip);
     FDateLabel->setAlignment(Qt::AlignCenter);
     QFont small = FDateLabel->font();
     small.setPointSize(7);
@@ -364,11 +380,14 @@ void TMainForm::CreateControls()
     FPane4->AddAligned(FDateStrip, alBottom, 22);
     FPane4->AddAligned(FLinksPane, alClient);
     // However small the window, each pane keeps its splitters' minimum and none covers
-    // another: the side panes give way beside the editor and the links pane, and the window
-    // goes no smaller than four panes and three splitters across, and pane 4's stack high.
-    FClient->SetKeepMinimum(TSplitter::MinSize);
+    // another. The editor keeps a usable column: the side panes give way beside it first, and
+    // the window goes no smaller than that column and the side panes at their minimum across,
+    // and than the editor's and pane 4's stacks high. Pane 4's panes give way beside the links
+    // pane.
+    FClient->SetKeepMinimum(TSplitter::MinSize, EditorMinWidth);
     FPane4->SetKeepMinimum(TSplitter::MinSize);
-    FClient->setMinimumSize(4 * TSplitter::MinSize + 3 * 5, 3 * TSplitter::MinSize + 2 * 5 + 22);
+    FClient->setMinimumSize(3 * TSplitter::MinSize + 3 * 5 + EditorMinWidth,
+                            std::max(EditorMinHeight, 3 * TSplitter::MinSize + 2 * 5 + 22));
 }
 
 void TMainForm::CreateMenu()
@@ -586,7 +605,11 @@ void TMainForm::closeEvent(QCloseEvent* AEvent)
 {
     RunGuarded([&] {
         const bool page = FNoteEditor->Ready() || FNoteEditor->Restarting();
-        if (!FStoreFailed && !FClosing && (page || !FLostNotes.empty())) {
+        // Without a page the changes are saved at once, and a failed save is asked about.
+        if (!FStoreFailed && !FClosing && !page)
+            FNoteEditor->SaveIfDirty();
+        if (!FStoreFailed && !FClosing &&
+            (page || !FLostNotes.empty() || !FNoteEditor->UnsavedNotes().isEmpty())) {
             // The window closes once the page's pending edit is in the store.
             AEvent->ignore();
             if (FCloseRequested)
@@ -1086,19 +1109,30 @@ bool TMainForm::CloseDespiteLoss()
             lost << note;
     if (!lost.isEmpty())
         loss += (loss.isEmpty() ? QString() : QStringLiteral("\r\n")) + LostTypingText(lost);
+    // Changes the store refused so far are tried once more; what still fails is asked about.
+    FNoteEditor->RetryUnsaved();
+    const QStringList unsaved = FNoteEditor->UnsavedNotes();
+    if (!unsaved.isEmpty())
+        loss += (loss.isEmpty() ? QString() : QStringLiteral("\r\n")) +
+                QStringLiteral("The changes to %1 could not be saved.")
+                    .arg(unsaved.size() == 1
+                             ? unsaved.first()
+                             : unsaved.mid(0, unsaved.size() - 1).join(QStringLiteral(", ")) +
+                                   QStringLiteral(" and ") + unsaved.last());
     if (loss.isEmpty())
         return true;
     FLossReported = true;
     FLostTypingTold = true;
     // Asked to end by the system, with no one to ask (also while the question is on screen): the
     // program says so and ends with an error status.
-    if (!TQuorvelApplication::EndRequested() && ShowLoss(lost.isEmpty(), [&loss] {
+    const bool mayGo = lost.isEmpty() && unsaved.isEmpty();
+    if (!TQuorvelApplication::EndRequested() && ShowLoss(mayGo, [&loss] {
             return AskYesNo(QStringLiteral("Quorvel"),
                             loss + QStringLiteral("\r\n\r\nClose anyway?"));
         }))
         return true;
     // The page answered while the question was shown, and its typing is saved.
-    if (lost.isEmpty() && !LossStands())
+    if (mayGo && !LossStands())
         return true;
     if (!TQuorvelApplication::EndRequested())
         return false;
@@ -1227,6 +1261,9 @@ void TMainForm::OnNoteSaved(QObject*, int64_t ANoteId)
 
 void TMainForm::OnTagChanged(QObject*)
 {
+    // A list of one tag's notes, and its caption's count, follow the open note's tags.
+    if (FNoteListPane->Mode() == pmTag)
+        FRefreshNotes = true;
     FRefreshTags = true;
     if (FHandlerLoopLevels.size() <= 1 && !WaitInProgress())
         RefreshPendingLists();
