@@ -247,7 +247,7 @@ function _liftBlocksOutOfLines() {
       continue;
     }
     let piece = line;
-    let ref = line.nextSibling;
+    const ref = line.nextSibling;
     const place = (n) => line.parentNode.insertBefore(n, ref);
     for (const n of kids.slice(at)) {
       if (_isBlock(n)) {

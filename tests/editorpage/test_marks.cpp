@@ -164,6 +164,26 @@ private:
             .toBool();
     }
 
+    // The columns of the rows that join blocks (see joiningBlocksKeepsMarks).
+    static void JoinColumns()
+    {
+        QTest::addColumn<QString>("body");
+        // "^x": before x, "x$": after x, "x|y": x to y, "*": all (Ctrl+A)
+        QTest::addColumn<QString>("caret");
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<QString>("after");
+        QTest::addColumn<QString>("typed"); // the text shown after typing "Z" at the caret
+    }
+
+    // The columns of the rows that paste markup at a caret (see CheckPasteAtCaret).
+    static void PasteInsideColumns()
+    {
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<QString>("caret");
+        QTest::addColumn<QString>("html");
+        QTest::addColumn<QString>("after");
+    }
+
 private Q_SLOTS:
     void initTestCase() { F = std::make_unique<TEditorPageFixture>(); }
     void init() { QVERIFY(F->LoadPage()); }
@@ -845,12 +865,7 @@ private Q_SLOTS:
     // the body.
     void joiningBlocksKeepsMarks_data()
     {
-        QTest::addColumn<QString>("body");
-        // "^x": before x, "x$": after x, "x|y": x to y, "*": all (Ctrl+A)
-        QTest::addColumn<QString>("caret");
-        QTest::addColumn<QString>("keys");
-        QTest::addColumn<QString>("after");
-        QTest::addColumn<QString>("typed"); // the text shown after typing "Z" at the caret
+        JoinColumns();
         const QString ann = QStringLiteral("<span id=\"ann_k1\" class=\"dm-annot\">%1</span>");
         const QString tag = QStringLiteral(
             "<span data-hash=\"tg\" data-colour=\"red\" id=\"tg\" data-tag=\"T\">%1</span>");
@@ -1156,11 +1171,7 @@ private Q_SLOTS:
     // mark is near, also where the paragraph holds a mark or is a heading.
     void backspaceUnderAnEmptyLine_data()
     {
-        QTest::addColumn<QString>("body");
-        QTest::addColumn<QString>("caret");
-        QTest::addColumn<QString>("keys");
-        QTest::addColumn<QString>("after");
-        QTest::addColumn<QString>("typed");
+        JoinColumns();
         const QString ann = QStringLiteral("<span id=\"ann_k1\" class=\"dm-annot\">%1</span>");
         const QString tag = QStringLiteral(
             "<span data-hash=\"t1\" data-colour=\"red\" id=\"t1\" data-tag=\"T\">%1</span>");
@@ -1185,11 +1196,7 @@ private Q_SLOTS:
     // joins the loose line and takes its look.
     void deleteAtLooseTextBeforeAHeading_data()
     {
-        QTest::addColumn<QString>("body");
-        QTest::addColumn<QString>("caret");
-        QTest::addColumn<QString>("keys");
-        QTest::addColumn<QString>("after");
-        QTest::addColumn<QString>("typed");
+        JoinColumns();
         QTest::newRow("plain heading") << "a<h3>b</h3>"
                                        << "a$"
                                        << "Delete"
@@ -2228,10 +2235,7 @@ private Q_SLOTS:
     // script goes, also behind a blank.
     void pastedMarkupAsABrowserWritesIt_data()
     {
-        QTest::addColumn<QString>("body");
-        QTest::addColumn<QString>("caret");
-        QTest::addColumn<QString>("html");
-        QTest::addColumn<QString>("after");
+        PasteInsideColumns();
         const QString meta = QStringLiteral("<meta charset=\"utf-8\">");
         const QString tag = QStringLiteral(
             "<span data-hash=\"tg\" data-colour=\"red\" id=\"tg\" data-tag=\"T\">%1</span>");
@@ -2258,10 +2262,7 @@ private Q_SLOTS:
     // element (no link holds another), and pasted paragraphs become lines of a table cell.
     void pastingInsideALinkKeepsItAndItsMarks_data()
     {
-        QTest::addColumn<QString>("body");
-        QTest::addColumn<QString>("caret");
-        QTest::addColumn<QString>("html");
-        QTest::addColumn<QString>("after");
+        PasteInsideColumns();
         const QString ann = QStringLiteral("<span id=\"ann_k1\" class=\"dm-annot\">%1</span>");
         const QString tag = QStringLiteral(
             "<span data-hash=\"tg\" data-colour=\"red\" id=\"tg\" data-tag=\"T\">%1</span>");

@@ -53,6 +53,36 @@ private:
             .arg(ACol);
     }
 
+    // The columns of the list button rows (see listButtonsBuildNoListInAParagraph).
+    static void ListButtonColumns()
+    {
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("to");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("after");
+    }
+
+    // The columns of the paragraph style rows (see paragraphStyleAppliesToTheLineOrItem).
+    static void LineStyleColumns()
+    {
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("to"); // empty: a caret at the start of from
+        QTest::addColumn<QString>("style");
+        QTest::addColumn<QString>("after");
+    }
+
+    // The columns of the paragraph style rows at a caret (see
+    // paragraphStyleAtACaretAfterTheLastLineBreak).
+    static void CaretStyleColumns()
+    {
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<QString>("caret"); // the caret's node and offset, as script
+        QTest::addColumn<QString>("style");
+        QTest::addColumn<QString>("after");
+    }
+
 private Q_SLOTS:
 
     void initTestCase() { F = std::make_unique<TEditorPageFixture>(); }
@@ -496,11 +526,7 @@ private Q_SLOTS:
     // brings it again.
     void listButtonsBuildNoListInAParagraph_data()
     {
-        QTest::addColumn<QString>("body");
-        QTest::addColumn<QString>("from");
-        QTest::addColumn<QString>("to");
-        QTest::addColumn<QString>("button");
-        QTest::addColumn<QString>("after");
+        ListButtonColumns();
         QTest::newRow("a link in the line")
             << "<p>one <a href=\"https://x/\">two <i>three</i> five</a> four</p>"
             << "one"
@@ -696,11 +722,7 @@ private Q_SLOTS:
     // what follows it stays as it is.
     void listButtonOnALooseItem_data()
     {
-        QTest::addColumn<QString>("body");
-        QTest::addColumn<QString>("from");
-        QTest::addColumn<QString>("to");
-        QTest::addColumn<QString>("button");
-        QTest::addColumn<QString>("after");
+        ListButtonColumns();
         QTest::newRow("bullets") << "<li>a</li><p>b</p>"
                                  << "a"
                                  << ""
@@ -718,11 +740,7 @@ private Q_SLOTS:
     // its list with it becomes a paragraph too.
     void listButtonJoinsAndLeavesWhole_data()
     {
-        QTest::addColumn<QString>("body");
-        QTest::addColumn<QString>("from");
-        QTest::addColumn<QString>("to");
-        QTest::addColumn<QString>("button");
-        QTest::addColumn<QString>("after");
+        ListButtonColumns();
         QTest::newRow("a new list before a list of its kind") << "<p>a</p><ul><li>b</li></ul>"
                                                               << "a"
                                                               << ""
@@ -740,11 +758,7 @@ private Q_SLOTS:
     // A block restyled whole keeps its id.
     void paragraphStyleKeepsTheBlocksId_data()
     {
-        QTest::addColumn<QString>("body");
-        QTest::addColumn<QString>("from");
-        QTest::addColumn<QString>("to");
-        QTest::addColumn<QString>("style");
-        QTest::addColumn<QString>("after");
+        LineStyleColumns();
         QTest::newRow("a paragraph made a heading") << "<p id=\"b1\">one</p><p>two</p>"
                                                     << "one" << QString() << "h2"
                                                     << "<h2 id=\"b1\">one</h2><p>two</p>";
@@ -784,11 +798,7 @@ private Q_SLOTS:
     // the selection stays on its text, one undo gives back the body and one redo the change.
     void paragraphStyleAppliesToTheLineOrItem_data()
     {
-        QTest::addColumn<QString>("body");
-        QTest::addColumn<QString>("from");
-        QTest::addColumn<QString>("to"); // empty: a caret at the start of from
-        QTest::addColumn<QString>("style");
-        QTest::addColumn<QString>("after");
+        LineStyleColumns();
         QTest::newRow("a list item made Normal") << "<ul><li>one</li><li>two</li></ul>"
                                                  << "two" << QString() << "p"
                                                  << "<ul><li>one</li></ul><p>two</p>";
@@ -904,10 +914,7 @@ private Q_SLOTS:
     // paragraph-style menu restyles that line, and makes no block inside the block.
     void paragraphStyleAtACaretAfterTheLastLineBreak_data()
     {
-        QTest::addColumn<QString>("body");
-        QTest::addColumn<QString>("caret"); // the caret's node and offset, as script
-        QTest::addColumn<QString>("style");
-        QTest::addColumn<QString>("after");
+        CaretStyleColumns();
         QTest::newRow("an empty paragraph between lists")
             << "<ul><li>a</li></ul><p><br></p><ul><li>b</li></ul>"
             << "editor.querySelector('p'), 1"
@@ -952,10 +959,7 @@ private Q_SLOTS:
     // break to show the empty line: no block inside it.
     void paragraphStyleOnAnEmptyInline_data()
     {
-        QTest::addColumn<QString>("body");
-        QTest::addColumn<QString>("caret");
-        QTest::addColumn<QString>("style");
-        QTest::addColumn<QString>("after");
+        CaretStyleColumns();
         QTest::newRow("an empty bold") << "<p>a</p><p><b></b></p><p>c</p>"
                                        << "editor.querySelector('b'), 0"
                                        << "h1"

@@ -864,7 +864,7 @@ private Q_SLOTS:
         dlgseam::PushAnswer(No());
         form.close();
         QTRY_COMPARE_WITH_TIMEOUT(dlgseam::Shown(), (QStringList{told, asked}), 2000);
-        QTest::qWait(50);
+        DrainEvents();
         QVERIFY(form.isVisible());
         QCOMPARE(form.NoteEditor()->TitleEdit()->text(), QString("Changed title"));
         QCOMPARE(AppDB->GetNote(s.Note1).Title, QString("Hearing bundle <draft>"));
