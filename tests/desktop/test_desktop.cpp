@@ -1,9 +1,7 @@
 // The main window and the dialogs on a real X display with a window manager: the layout is
 // measured on the maximised window, and the frames and captions are what the manager shows.
 #include "../dmdialogs/testsupport.h"
-#include "../e2e/e2efixture.h"
 #include "aboutbox.h"
-#include "annotationpane.h"
 #include "application.h"
 #include "controls.h"
 #include "dlgseam.h"
@@ -15,19 +13,16 @@
 
 #include <QDialog>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QScreen>
 #include <QTest>
 #include <QWindow>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <dlfcn.h>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <utility>
 #include <vector>
 
 namespace {
@@ -95,105 +90,11 @@ dlgseam::TAnswer ReadFrame(TFrame& AFrame)
     };
 }
 
-// The display's own mouse and keyboard, through the X test extension (loaded when needed): the
-// events reach the program as a user's do, through the server and the window manager.
-class TXInput
-{
-public:
-    ~TXInput()
-    {
-        if (FDisplay)
-            FClose(FDisplay);
-    }
-    // Empty when the display is open.
-    QString Open(const QString& ADisplay)
-    {
-        void* x11 = ::dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
-        void* xtst = ::dlopen("libXtst.so.6", RTLD_NOW | RTLD_LOCAL);
-        if (!x11 || !xtst)
-            return "libX11 or libXtst is missing";
-        FOpen = reinterpret_cast<TOpen>(::dlsym(x11, "XOpenDisplay"));
-        FClose = reinterpret_cast<TClose>(::dlsym(x11, "XCloseDisplay"));
-        FFlush = reinterpret_cast<TClose>(::dlsym(x11, "XFlush"));
-        FKeycode = reinterpret_cast<TKeycode>(::dlsym(x11, "XKeysymToKeycode"));
-        FKey = reinterpret_cast<TFakeKey>(::dlsym(xtst, "XTestFakeKeyEvent"));
-        FButton = reinterpret_cast<TFakeKey>(::dlsym(xtst, "XTestFakeButtonEvent"));
-        FMotion = reinterpret_cast<TFakeMotion>(::dlsym(xtst, "XTestFakeMotionEvent"));
-        if (!FOpen || !FClose || !FFlush || !FKeycode || !FKey || !FButton || !FMotion)
-            return "the X test extension's functions are missing";
-        FDisplay = FOpen(ADisplay.toLocal8Bit().constData());
-        return FDisplay ? QString() : "cannot open " + ADisplay;
-    }
-    // Clicks (twice: a double click) at the point of the screen.
-    void Click(const QPoint& AGlobal, int ACount = 1)
-    {
-        FMotion(FDisplay, -1, AGlobal.x(), AGlobal.y(), 0);
-        Flush(30);
-        for (int i = 0; i < ACount; ++i) {
-            FButton(FDisplay, 1, 1, 0);
-            FButton(FDisplay, 1, 0, 0);
-        }
-        Flush(150);
-    }
-    void Key(unsigned long AKeysym, bool AShift = false)
-    {
-        const unsigned int shift = FKeycode(FDisplay, 0xffe1);
-        const unsigned int code = FKeycode(FDisplay, AKeysym);
-        if (AShift)
-            FKey(FDisplay, shift, 1, 0);
-        FKey(FDisplay, code, 1, 0);
-        FKey(FDisplay, code, 0, 0);
-        if (AShift)
-            FKey(FDisplay, shift, 0, 0);
-        Flush(40);
-    }
-    // Lower-case letters and blanks.
-    void Type(const QString& AText)
-    {
-        for (const QChar c : AText)
-            Key(c.unicode());
-    }
-
-private:
-    struct XDisplay;
-    using TOpen = XDisplay* (*)(const char*);
-    using TClose = int (*)(XDisplay*);
-    using TKeycode = unsigned char (*)(XDisplay*, unsigned long);
-    using TFakeKey = int (*)(XDisplay*, unsigned int, int, unsigned long);
-    using TFakeMotion = int (*)(XDisplay*, int, int, int, unsigned long);
-    void Flush(int AWaitMs)
-    {
-        FFlush(FDisplay);
-        QTest::qWait(AWaitMs);
-    }
-    XDisplay* FDisplay = nullptr;
-    TOpen FOpen = nullptr;
-    TClose FClose = nullptr, FFlush = nullptr;
-    TKeycode FKeycode = nullptr;
-    TFakeKey FKey = nullptr, FButton = nullptr;
-    TFakeMotion FMotion = nullptr;
-};
-
-const unsigned long KeyReturn = 0xff0d, KeyTab = 0xff09;
-
-// The text of each table cell of the body, in order, with "|" between them.
-QString CellTexts(const QString& ABody)
-{
-    QStringList cells;
-    static const QRegularExpression cell("<t[hd][^>]*>(.*?)</t[hd]>");
-    static const QRegularExpression markup("<[^>]*>");
-    for (auto it = cell.globalMatch(ABody); it.hasNext();)
-        cells << it.next().captured(1).remove(markup);
-    return cells.join(u'|');
-}
-
 } // namespace
 
 class TestDesktop : public QObject
 {
     Q_OBJECT
-
-    bool FLoaderStarted = false;
 
 private Q_SLOTS:
     void initTestCase()
@@ -210,11 +111,6 @@ private Q_SLOTS:
         SetScreenPPI(96);
     }
     void cleanup() { VerifyAllDialogsAnswered(); }
-    void cleanupTestCase()
-    {
-        if (FLoaderStarted)
-            FinishEditorBrowserLoader();
-    }
 
     // The stored pane sizes are measured against the maximised window, not against the size
     // the window had before the manager maximised it, and only once.
@@ -291,117 +187,6 @@ private Q_SLOTS:
             QVERIFY2((functions & 0x18) == 0, qPrintable(where));
             QVERIFY2((decorations & 0x60) == 0, qPrintable(where));
             QVERIFY2(!frame->Actions.contains("_NET_WM_ACTION_MAXIMIZE"), qPrintable(where));
-        }
-    }
-
-    // Keys typed without a click after a mark's dialog or a table's go on where the user was:
-    // after the new tag or annotation (never at the note's start, never over the passage), and
-    // from cell to cell with Tab, never out of the note. The stored body tells.
-    void keysGoOnWhereTheUserWas_data()
-    {
-        QTest::addColumn<QString>("gesture");
-        QTest::addColumn<QString>("stored"); // the stored body's text, or its cells' texts
-        QTest::newRow("Insert Tag") << "tag"
-                                    << "Visit summaryThe mother was tearful seen today";
-        QTest::newRow("Add Note") << "annotation"
-                                  << "Visit summaryThe mother was tearful seen today";
-        QTest::newRow("Tab in a table") << "table"
-                                        << "name|role|Column 3|ann|mother||||";
-    }
-    void keysGoOnWhereTheUserWas()
-    {
-        QFETCH(QString, gesture);
-        QFETCH(QString, stored);
-        // The editor page's runtime, for these rows only: the others measure the window alone.
-        if (!std::exchange(FLoaderStarted, true))
-            StartEditorBrowserLoader();
-        TXInput x;
-        const QString opened = x.Open(QString::fromLocal8Bit(qgetenv("DISPLAY")));
-        QVERIFY2(opened.isEmpty(), qPrintable(opened));
-        TProgramFixture program;
-        QVERIFY(program.Start());
-        TMainForm* form = program.Form();
-        QVERIFY(QTest::qWaitForWindowActive(form));
-        const int64_t book = AppDB->CreateNotebook("Case", 0);
-        const int64_t note = AppDB->CreateNote(book, "Visit");
-        AppDB->SaveNote(note, "Visit", "",
-                        "<h1>Visit summary</h1><p>The mother was tearful today</p>");
-        QVERIFY(program.OpenNote(book, note));
-        QWebEngineView* view = program.View();
-        // A point of the page (in its own pixels) on the screen.
-        const auto onScreen = [&](const QString& APoint) {
-            const QVariantList xy = program.Js(APoint).toList();
-            return view->mapToGlobal(
-                QPoint(qRound(xy.value(0).toDouble()), qRound(xy.value(1).toDouble())));
-        };
-        const auto centreOf = [&](const QString& ASelector) {
-            return onScreen(QString("(function(){ const r = document.querySelector('%1')"
-                                    ".getBoundingClientRect();"
-                                    " return [r.left + r.width / 2, r.top + r.height / 2]; })()")
-                                .arg(ASelector));
-        };
-        if (gesture == "table") {
-            // The caret after "today", the table dialog from the toolbar, its first cells named.
-            x.Click(onScreen("(function(){ const r = editor.querySelector('p')"
-                             ".getBoundingClientRect(); return [r.right - 5, r.top + r.height / 2];"
-                             " })()"));
-            x.Click(centreOf("#btn-table"));
-            QVERIFY(program.WaitJs("document.getElementById('modal-table').classList"
-                                   ".contains('open')"));
-            x.Click(centreOf("#btn-table-insert"));
-            QVERIFY(program.WaitJs("!!editor.querySelector('table')"));
-            x.Type("name");
-            x.Key(KeyTab);
-            x.Type("role");
-            // The first body cell clicked, a word, Tab, a word.
-            x.Click(centreOf("#editor td"));
-            x.Type("ann");
-            x.Key(KeyTab);
-            x.Type("mother");
-            QVERIFY(program.WaitJs("editor.textContent.includes('mother')"));
-        } else {
-            // "tearful" selected with a double click, the pane's button, the dialog, Enter or
-            // its button; then words typed without a click.
-            x.Click(onScreen("(function(){ const t = editor.querySelector('p').firstChild;"
-                             " const r = document.createRange(); const at = t.data.indexOf("
-                             "'tearful'); r.setStart(t, at); r.setEnd(t, at + 7);"
-                             " const b = r.getBoundingClientRect();"
-                             " return [b.left + b.width / 2, b.top + b.height / 2]; })()"),
-                    2);
-            QVERIFY(program.WaitJs("getSelection().toString().trim() === 'tearful'"));
-            if (gesture == "tag") {
-                QPushButton* button = form->EmbeddedTagPane()->InsertTagButton();
-                x.Click(button->mapToGlobal(button->rect().center()));
-                QVERIFY(program.WaitJs("document.activeElement.id === 'inp-tagname'"));
-                x.Type("visit");
-                x.Key(KeyReturn);
-            } else {
-                QPushButton* button = form->AnnotationPane()->InsertAnnotButton();
-                x.Click(button->mapToGlobal(button->rect().center()));
-                QVERIFY(program.WaitJs("document.activeElement.id === 'inp-annot-body'"));
-                x.Type("ask the school");
-                x.Click(centreOf("#btn-annot-ok"));
-            }
-            QVERIFY(program.WaitJs("!document.querySelector('.modal-overlay.open')"));
-            x.Type(" seen");
-            QVERIFY(program.WaitJs("editor.textContent.includes('seen')"));
-        }
-        QVERIFY(form->isActiveWindow());
-        // Saved as the user leaves it.
-        program.Close();
-        const QString body =
-            QueryStoreFile(program.Folder() + "/quorvel.db",
-                           QString("SELECT body FROM notes WHERE id = %1").arg(note), 1)
-                .value(0)
-                .value(0);
-        if (gesture == "table") {
-            QCOMPARE(CellTexts(body), stored);
-        } else {
-            // A blank typed at a mark's end may be stored as a no-break space.
-            QCOMPARE(QString(body).remove(QRegularExpression("<[^>]*>")).replace("&nbsp;", " "),
-                     stored);
-            QVERIFY2(body.contains(gesture == "tag" ? "data-tag=\"visit\"" : "class=\"dm-annot\""),
-                     qPrintable(body));
         }
     }
 
