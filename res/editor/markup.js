@@ -456,15 +456,3 @@ function _spanWrapNotice(range) {
   return plan.splitsAnnot ? OVERLAP_NOTICE : '';
 }
 
-function _selectContents(node) {
-  try {
-    const r = document.createRange();
-    r.selectNodeContents(node);
-    const sel = window.getSelection();
-    sel.removeAllRanges();
-    sel.addRange(r);
-  } catch (e) {
-    // The selection is a convenience only.
-  }
-}
-

@@ -69,7 +69,8 @@ QListWidgetItem* NoteRow(QListWidget* AList, int64_t AId)
 
 // The child for the end requests: the program with the real page on the folder, asked to end
 // by a signal once it has typed into a note. Reports the page's process and the note. With
-// AAsk, a byte on its input closes the window, and no question is answered ("ASKED" for each).
+// AAsk, a byte on its input saves the note or closes the window, and no question is answered
+// ("ASKED" for each).
 int RunEndChild(const QString& AFolder, int AAnswerTimeoutMs, bool AAsk)
 {
     static_cast<TQuorvelApplication*>(qApp)->CloseWindowsOnTermination();
@@ -97,9 +98,14 @@ int RunEndChild(const QString& AFolder, int AAnswerTimeoutMs, bool AAsk)
         std::fflush(stdout);
         QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
         input.setEnabled(AAsk);
+        // "s" saves the note (Ctrl+S), any other byte closes the window.
         QObject::connect(&input, &QSocketNotifier::activated, &input, [&] {
             char c;
-            if (::read(STDIN_FILENO, &c, 1) == 1)
+            if (::read(STDIN_FILENO, &c, 1) != 1)
+                return;
+            if (c == 's')
+                QTest::keyClick(f.Form()->SearchEdit(), Qt::Key_S, Qt::ControlModifier);
+            else
                 f.Form()->close();
         });
         QTimer asked;
@@ -929,11 +935,20 @@ private Q_SLOTS:
         }
     }
 
-    // On a desktop with a window manager: asked to end while the question whether to close
-    // although the page has not answered is on screen, the program ends as it does when asked
-    // with no question shown: the question goes, the loss is told on stderr, exit status 2.
+    // On a desktop with a window manager, with no one to answer: asked to end while the question
+    // whether to close although the page has not answered is on screen, or while a save waits
+    // for the silent page (its message of the loss comes due after the request), the program
+    // ends as it does when asked with no question shown: nothing waits for a click, the loss is
+    // told on stderr, exit status 2.
+    void endRequestWhileTheCloseQuestionIsShown_data()
+    {
+        QTest::addColumn<QByteArray>("command");
+        QTest::newRow("close question on screen") << QByteArray("c");
+        QTest::newRow("save waiting for the page") << QByteArray("s");
+    }
     void endRequestWhileTheCloseQuestionIsShown()
     {
+        QFETCH(QByteArray, command);
         TXDesktop desktop;
         const QString error = desktop.Start(1600, 1000);
         QVERIFY2(error.isEmpty(), qPrintable(error));
@@ -966,12 +981,17 @@ private Q_SLOTS:
         QVERIFY(page > 0);
         {
             TStoppedPage stopped(page);
-            child.write("c");
-            QVERIFY2(waitForLine("ASKED", 20000) && out.contains("ASKED"), out.constData());
-            QVERIFY2(out.contains("ASKED Quorvel|The editor has not answered for 1.5 seconds, so "
-                                  "the last typing in \"Draft\" may not have been saved.||Close "
-                                  "anyway?\n"),
-                     out.constData());
+            child.write(command);
+            if (command == "c") {
+                QVERIFY2(waitForLine("ASKED", 20000) && out.contains("ASKED"), out.constData());
+                QVERIFY2(out.contains("ASKED Quorvel|The editor has not answered for 1.5 seconds, "
+                                      "so the last typing in \"Draft\" may not have been "
+                                      "saved.||Close anyway?\n"),
+                         out.constData());
+            } else {
+                child.waitForBytesWritten(1000);
+                QTest::qWait(300);
+            }
             ::kill(pid_t(child.processId()), SIGTERM);
             const bool ended = child.waitForFinished(20000);
             QVERIFY2(ended, out.constData());
