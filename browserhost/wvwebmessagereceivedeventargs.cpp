@@ -25,3 +25,13 @@ wvstring TCoreWebView2WebMessageReceivedEventArgs::GetWebMessageAsJson()
         return {};
     return TakeCoTaskMemString(text);
 }
+
+wvstring TCoreWebView2WebMessageReceivedEventArgs::GetSource()
+{
+    if (!Initialized())
+        return {};
+    LPWSTR text = nullptr;
+    if (FAILED(FBaseIntf->get_Source(&text)))
+        return {};
+    return TakeCoTaskMemString(text);
+}

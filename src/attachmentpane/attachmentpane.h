@@ -65,7 +65,7 @@ private:
     void WVAfterCreated();
     void ViewerNavigate(const QString& AUrl);
     void ViewerShowCannotPreview();
-    void ViewerNavigationStarting(const QString& AUri);
+    bool ViewerNavigationAllowed(const QString& AUri) const;
 
     TPanel* FHeaderPanel = nullptr;
     QPushButton* FToggleBtn = nullptr;
@@ -86,7 +86,6 @@ private:
     QString FPendingURL;
     TNoteAttachmentArray FAttachList;
     QString FShownURL;
-    // What the preview's next navigation must be, and how often it went elsewhere since.
+    // The one address the preview may load.
     QString FExpectedURL;
-    int FForeignNavigations = 0;
 };
