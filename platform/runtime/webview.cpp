@@ -734,6 +734,12 @@ void TWebView::OnLoadingChanged(const QWebEngineLoadingInfo& info)
         return;
     switch (info.status()) {
     case QWebEngineLoadingInfo::LoadStartedStatus: {
+        // The engine still reports a start and a failure for a navigation it was told not to
+        // follow; the host heard of it already.
+        if (FRefusedUrls.removeOne(info.url())) {
+            FRefusedLoads << info.url();
+            break;
+        }
         FExpectingLoad = false;
         if (FNavigating && FStartedByRequest) {
             // Reported when the engine asked whether to follow it.
@@ -761,15 +767,17 @@ void TWebView::OnLoadingChanged(const QWebEngineLoadingInfo& info)
     }
     case QWebEngineLoadingInfo::LoadSucceededStatus:
     case QWebEngineLoadingInfo::LoadFailedStatus:
-        if (FNavigating) {
+    case QWebEngineLoadingInfo::LoadStoppedStatus:
+        if (FRefusedLoads.removeOne(info.url()))
+            break;
+        if (info.status() == QWebEngineLoadingInfo::LoadStoppedStatus) {
+            if (FNavigating)
+                Complete(false);
+        } else if (FNavigating) {
             if (!FCommitted)
                 Commit(info.url());
             Complete(info.status() == QWebEngineLoadingInfo::LoadSucceededStatus);
         }
-        break;
-    case QWebEngineLoadingInfo::LoadStoppedStatus:
-        if (FNavigating)
-            Complete(false);
         break;
     }
 }
@@ -859,6 +867,7 @@ bool TWebView::NavigationRequested(const QUrl& url, QWebEnginePage::NavigationTy
         return false;
     if (args->Cancelled()) {
         FExpectingLoad = false;
+        FRefusedUrls << url;
         // The document shown stays; a redirect cancelled ends the navigation it belongs to.
         if (redirected && FNavigating && id == FNavigationId)
             Complete(false);
@@ -866,6 +875,8 @@ bool TWebView::NavigationRequested(const QUrl& url, QWebEnginePage::NavigationTy
             Completed(id, false);
         return false;
     }
+    FRefusedUrls.clear();
+    FRefusedLoads.clear();
     if (!redirected || !FNavigating || id != FNavigationId) {
         if (FNavigating)
             Complete(false); // a new navigation cancels the one under way

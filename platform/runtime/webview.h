@@ -172,6 +172,10 @@ private:
     bool FNavigating = false;
     // The navigation under way was reported when the engine asked to follow it.
     bool FStartedByRequest = false;
+    // Navigations the host refused, whose start the engine has still to report, and those
+    // whose end it has.
+    QList<QUrl> FRefusedUrls;
+    QList<QUrl> FRefusedLoads;
     bool FCommitted = false;
     bool FExpectingLoad = false;
     bool FPageReady = false;
