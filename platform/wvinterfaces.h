@@ -94,7 +94,8 @@ QUORVEL_INTERFACE(ICoreWebView2NavigationStartingEventArgs, IUnknown)
     QV_METHOD(get_Uri, LPWSTR * uri);
     QV_METHOD(get_IsUserInitiated, BOOL * isUserInitiated);
     QV_METHOD(get_IsRedirected, BOOL * isRedirected);
-    // A handler that sets Cancel stops the navigation before anything of it is loaded.
+    // A handler that sets Cancel stops the navigation before anything of it is loaded;
+    // E_NOTIMPL for a navigation the engine started without asking (it then goes on).
     QV_METHOD(get_Cancel, BOOL * cancel);
     QV_METHOD(put_Cancel, BOOL cancel);
     QV_METHOD(get_NavigationId, UINT64 * navigationId);

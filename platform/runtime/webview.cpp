@@ -28,8 +28,9 @@ class TNavigationStartingArgs final : public TComObject<ICoreWebView2NavigationS
 {
 public:
     TNavigationStartingArgs(QString uri, UINT64 id, bool userInitiated = false,
-                            bool redirected = false)
-        : FUri(std::move(uri)), FId(id), FUserInitiated(userInitiated), FRedirected(redirected)
+                            bool redirected = false, bool cancellable = true)
+        : FUri(std::move(uri)), FId(id), FUserInitiated(userInitiated), FRedirected(redirected),
+          FCancellable(cancellable)
     {}
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override
     {
@@ -50,6 +51,8 @@ public:
     }
     HRESULT STDMETHODCALLTYPE put_Cancel(BOOL value) override
     {
+        if (!FCancellable)
+            return E_NOTIMPL;
         FCancel = value != FALSE;
         return S_OK;
     }
@@ -64,6 +67,7 @@ private:
     UINT64 FId;
     bool FUserInitiated;
     bool FRedirected;
+    bool FCancellable;
     bool FCancel = false;
 };
 
@@ -755,10 +759,12 @@ void TWebView::OnLoadingChanged(const QWebEngineLoadingInfo& info)
         const QString uri = ReportedUrl(info.url());
         const UINT64 id = FNavigationId;
         TComPtr<TWebView> self(this);
+        // The engine did not ask whether to follow it (it does not for its own about: pages),
+        // so it cannot be refused.
         Post([self, uri, id] {
             if (self->FClosed)
                 return;
-            auto args = Make(new TNavigationStartingArgs(uri, id));
+            auto args = Make(new TNavigationStartingArgs(uri, id, false, false, false));
             self->FNavigationStarting.Raise(
                 "NavigationStarting", static_cast<ICoreWebView2*>(self.Get()),
                 static_cast<ICoreWebView2NavigationStartingEventArgs*>(args.Get()));

@@ -66,6 +66,7 @@ private:
     void ViewerNavigate(const QString& AUrl);
     void ViewerShowCannotPreview();
     bool ViewerNavigationAllowed(const QString& AUri) const;
+    void ViewerNavigationNotStopped();
 
     TPanel* FHeaderPanel = nullptr;
     QPushButton* FToggleBtn = nullptr;
@@ -86,6 +87,8 @@ private:
     QString FPendingURL;
     TNoteAttachmentArray FAttachList;
     QString FShownURL;
-    // The one address the preview may load.
+    // The one address the preview may load, and how often since it was asked for a navigation
+    // elsewhere could not be refused.
     QString FExpectedURL;
+    int FNotStopped = 0;
 };

@@ -25,8 +25,8 @@ void TAttachmentPane::CreateViewerBrowser()
                 return;
             const QString text = FromWide(uri);
             CoTaskMemFree(uri);
-            if (!ViewerNavigationAllowed(text))
-                AArgs->put_Cancel(TRUE);
+            if (!ViewerNavigationAllowed(text) && FAILED(AArgs->put_Cancel(TRUE)))
+                ViewerNavigationNotStopped();
         });
     // A previewed page's frames load nothing.
     FWVBrowser->OnFrameNavigationStarting =
@@ -79,6 +79,7 @@ void TAttachmentPane::ViewerNavigate(const QString& AUrl)
 {
     FShownURL = AUrl;
     FExpectedURL = AUrl;
+    FNotStopped = 0;
     FWVBrowser->Navigate(AUrl.toStdU16String());
 }
 
@@ -86,6 +87,7 @@ void TAttachmentPane::ViewerShowCannotPreview()
 {
     FShownURL.clear();
     FExpectedURL = QStringLiteral("about:blank");
+    FNotStopped = 0;
     FWVBrowser->NavigateToString(QString::fromLatin1(CannotPreviewPage).toStdU16String());
 }
 
@@ -95,4 +97,16 @@ bool TAttachmentPane::ViewerNavigationAllowed(const QString& AUri) const
 {
     const QUrl uri = QUrl(AUri, QUrl::StrictMode).adjusted(QUrl::RemoveFragment);
     return uri == QUrl(FExpectedURL, QUrl::StrictMode).adjusted(QUrl::RemoveFragment);
+}
+
+// A navigation the browser could not refuse (to one of its own blank pages) is undone: the
+// attachment is shown again once, and after that an empty page.
+void TAttachmentPane::ViewerNavigationNotStopped()
+{
+    if (++FNotStopped == 1 && !FShownURL.isEmpty()) {
+        FWVBrowser->Navigate(FShownURL.toStdU16String());
+    } else {
+        FExpectedURL = QStringLiteral("about:blank");
+        FWVBrowser->NavigateToString(u"<html><body></body></html>");
+    }
 }

@@ -48,8 +48,12 @@ void TNoteEditor::CreateBrowserControls()
             const bool known = AArgs && SUCCEEDED(AArgs->get_Uri(&uri));
             const QString text = known ? FromWide(uri) : QString();
             CoTaskMemFree(uri);
-            if (AArgs && !(known && PageNavigationAllowed(text)))
-                AArgs->put_Cancel(TRUE);
+            if (AArgs && !(known && PageNavigationAllowed(text)) &&
+                FAILED(AArgs->put_Cancel(TRUE))) {
+                // The browser could not refuse it: the page is going, as when its process
+                // ends, and is started again.
+                PageProcessFailed();
+            }
         });
     FWVBrowser->OnFrameNavigationStarting =
         Guarded([](QObject*, ICoreWebView2*, ICoreWebView2NavigationStartingEventArgs* AArgs) {

@@ -20,9 +20,12 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -121,6 +124,29 @@ int RunEndChild(const QString& AFolder, int AAnswerTimeoutMs, bool AAsk)
     FinishEditorBrowserLoader();
     return result;
 }
+
+// Windows the browser engine opens by itself (its own script dialogs), which go past the
+// program's dialogs: noted and closed while this lives.
+class TEngineWindows
+{
+public:
+    TEngineWindows() : FBefore(QApplication::topLevelWidgets())
+    {
+        QObject::connect(&FWatch, &QTimer::timeout, &FWatch, [this] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->isVisible() && !FBefore.contains(w) && !dlgseam::OpenModalCount()) {
+                    Titles << w->windowTitle();
+                    w->close();
+                }
+        });
+        FWatch.start(20);
+    }
+    QStringList Titles;
+
+private:
+    QWidgetList FBefore;
+    QTimer FWatch;
+};
 
 } // namespace
 
@@ -546,18 +572,7 @@ private Q_SLOTS:
         QCOMPARE(AppDB->GetAttachments(n.A).size(), size_t(2));
         const qsizetype boxes = dlgseam::Shown().size();
 
-        // A window the engine opens by itself (its own script dialog) is noted and closed.
-        QStringList windows;
-        const QWidgetList before = QApplication::topLevelWidgets();
-        QTimer watch;
-        QObject::connect(&watch, &QTimer::timeout, &watch, [&] {
-            for (QWidget* w : QApplication::topLevelWidgets())
-                if (w->isVisible() && !before.contains(w)) {
-                    windows << w->windowTitle();
-                    w->close();
-                }
-        });
-        watch.start(20);
+        TEngineWindows windows;
 
         auto previewView = [&] { return pane->ViewerOuter()->findChild<QWebEngineView*>(); };
         const QStringList shownText = {"letter text", "drawing text"};
@@ -606,8 +621,7 @@ private Q_SLOTS:
                     .toString()
                     .contains("letter text"));
 
-        watch.stop();
-        QVERIFY2(windows.isEmpty(), qPrintable(windows.join(", ")));
+        QVERIFY2(windows.Titles.isEmpty(), qPrintable(windows.Titles.join(", ")));
         QVERIFY2(dlgseam::Shown().size() == boxes, qPrintable(dlgseam::Shown().join(", ")));
         QVERIFY2(heard.isEmpty(), qPrintable(heard.join(", ")));
     }
@@ -652,9 +666,49 @@ private Q_SLOTS:
                                        .arg(share(shot, white))));
     }
 
-    // A previewed page that goes elsewhere by itself loads nothing.
+    // The editor page's notice shows as the program's message box, and the page never leaves
+    // for another address: the editor still edits and saves.
+    void editorPageTellsAndStays()
+    {
+        const TNotes n = MakeNotes();
+        QVERIFY(F->OpenNote(n.Book, n.A));
+        TEngineWindows windows;
+        F->ClickIntoEditor();
+        const qsizetype boxes = dlgseam::Shown().size();
+        dlgseam::PushAnswer(dlgseam::PressButton(QMessageBox::Ok));
+        F->Form()->EmbeddedTagPane()->InsertTagButton()->click();
+        QTRY_COMPARE_WITH_TIMEOUT(dlgseam::Shown().size(), boxes + 1, 5000);
+        QCOMPARE(dlgseam::Shown().last(),
+                 QStringLiteral("Quorvel|Please select some text in the note before inserting a "
+                                "tag."));
+
+        const QUrl shown = F->View()->url();
+        // The browser does not ask before one of its own blank pages: the editor page is
+        // started again in its place.
+        for (const char* away : {"https://example.invalid/away", "about:blank"}) {
+            F->Js(QStringLiteral("location.href = '%1'; 0").arg(QLatin1String(away)));
+            QTest::qWait(1500);
+            QTRY_COMPARE_WITH_TIMEOUT(F->View()->url().scheme(), shown.scheme(), 10000);
+            QVERIFY(F->WaitJs(QStringLiteral("typeof editor === 'object'")));
+        }
+        F->ClickIntoEditor();
+        F->Type(" still here");
+        QTRY_VERIFY_WITH_TIMEOUT(Saved(n.A).contains("still here"), 8000);
+        QVERIFY2(windows.Titles.isEmpty(), qPrintable(windows.Titles.join(", ")));
+    }
+
+    // A previewed page that goes elsewhere by itself loads nothing: another file is refused;
+    // the browser's own blank page, which it cannot refuse, is undone (the file is shown again,
+    // then an empty page of the program's).
+    void previewShowsOnlyItsAttachment_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::newRow("another file") << QStringLiteral("elsewhere.html");
+        QTest::newRow("the browser's blank page") << QStringLiteral("about:blank");
+    }
     void previewShowsOnlyItsAttachment()
     {
+        QFETCH(QString, target);
         const TNotes n = MakeNotes();
         QVERIFY(F->OpenNote(n.Book, n.A));
         QTemporaryDir sources;
@@ -662,8 +716,8 @@ private Q_SLOTS:
         {
             QFile f(page);
             QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write("<html><head><meta http-equiv=\"refresh\" content=\"0;url=elsewhere.html\">"
-                    "</head><body>page</body></html>");
+            f.write("<html><head><meta http-equiv=\"refresh\" content=\"0;url=" + target.toUtf8() +
+                    "\"></head><body>page</body></html>");
         }
         TAttachmentPane* pane = F->Editor()->AttachPane();
         dlgseam::PushAnswer(dlgseam::ChooseFile(page));
@@ -673,7 +727,7 @@ private Q_SLOTS:
         QWebEngineView* view = pane->ViewerOuter()->findChild<QWebEngineView*>();
         QVERIFY(view);
         const QString shown = view->url().toString();
-        QVERIFY2(!shown.contains("elsewhere"), qPrintable(shown));
+        QVERIFY2(!shown.contains("elsewhere") && shown != "about:blank", qPrintable(shown));
     }
 
     // A reload of the page (the browser's own command) reports the pending edit first, and the
