@@ -600,11 +600,14 @@ TWebView::TWebView(TController* controller, QWebEngineView* view, QWebEngineProf
         Post([self] {
             if (self->FClosed)
                 return;
+            // The navigation under way fails; one the host starts from its handler does not.
+            const bool navigating = self->FNavigating;
+            const UINT64 id = self->FNavigationId;
             auto args = Make(new TEmptyArgs<ICoreWebView2ProcessFailedEventArgs>);
             self->FProcessFailed.Raise(
                 "ProcessFailed", static_cast<ICoreWebView2*>(self.Get()),
                 static_cast<ICoreWebView2ProcessFailedEventArgs*>(args.Get()));
-            if (self->FNavigating)
+            if (navigating && self->FNavigating && self->FNavigationId == id)
                 self->Complete(false);
         });
     });
@@ -693,7 +696,9 @@ HRESULT TWebView::get_Source(LPWSTR* uri)
 void TWebView::Load(const QUrl& url)
 {
     FExpectingLoad = true;
+    ++FInHostCall;
     FPage->load(url);
+    --FInHostCall;
 }
 
 HRESULT TWebView::Navigate(LPCWSTR uri)
@@ -722,7 +727,9 @@ HRESULT TWebView::NavigateToString(LPCWSTR htmlContent)
         if (html.toUtf8().toBase64().size() > 2 * 1024 * 1024 - 64)
             return E_INVALIDARG;
         FExpectingLoad = true;
+        ++FInHostCall;
         FPage->setHtml(html, QUrl(QStringLiteral("about:blank")));
+        --FInHostCall;
         return S_OK;
     }
     const QUrl previous = FStringDocument;
@@ -866,9 +873,24 @@ bool TWebView::NavigationRequested(const QUrl& url, QWebEnginePage::NavigationTy
     const UINT64 id = redirected && FNavigating ? FNavigationId : FNextNavigationId + 1;
     if (!redirected || !FNavigating)
         ++FNextNavigationId;
-    auto args = Make(new TNavigationStartingArgs(uri, id, user, redirected));
-    FNavigationStarting.Raise("NavigationStarting", static_cast<ICoreWebView2*>(this),
-                              static_cast<ICoreWebView2NavigationStartingEventArgs*>(args.Get()));
+    // The engine may ask inside the host's own call (when it has to start the page's process
+    // again): the host hears of it afterwards and cannot refuse it then.
+    const bool later = FInHostCall > 0;
+    auto args = Make(new TNavigationStartingArgs(uri, id, user, redirected, !later));
+    if (later) {
+        TComPtr<TWebView> self(this);
+        TComPtr<TNavigationStartingArgs> posted(args);
+        Post([self, posted] {
+            if (!self->FClosed)
+                self->FNavigationStarting.Raise(
+                    "NavigationStarting", static_cast<ICoreWebView2*>(self.Get()),
+                    static_cast<ICoreWebView2NavigationStartingEventArgs*>(posted.Get()));
+        });
+    } else {
+        FNavigationStarting.Raise(
+            "NavigationStarting", static_cast<ICoreWebView2*>(this),
+            static_cast<ICoreWebView2NavigationStartingEventArgs*>(args.Get()));
+    }
     if (FClosed)
         return false;
     if (args->Cancelled()) {

@@ -172,6 +172,8 @@ private:
     bool FNavigating = false;
     // The navigation under way was reported when the engine asked to follow it.
     bool FStartedByRequest = false;
+    // Inside the host's call that loads a document.
+    int FInHostCall = 0;
     // Navigations the host refused, whose start the engine has still to report, and those
     // whose end it has.
     QList<QUrl> FRefusedUrls;
