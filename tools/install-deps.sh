@@ -11,4 +11,5 @@ $SUDO apt-get install -y -q --no-install-recommends \
     libqt6webenginewidgets6 libqt6webchannel6 libqt6svg6 qt6-qpa-plugins \
     libsqlite3-0 libsqlite3-dev sqlite3 zlib1g-dev \
     libcmark-gfm-dev libcmark-gfm-extensions-dev \
+    eslint \
     xvfb xauth openbox x11-utils fonts-dejavu-core fonts-noto-color-emoji

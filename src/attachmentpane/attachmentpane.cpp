@@ -127,6 +127,7 @@ TAttachmentPane::TAttachmentPane(QWidget* AOwner) : TPanel(AOwner)
 
     connect(FToggleBtn, &QPushButton::clicked, this, Guarded([this] { SetExpanded(!FExpanded); }));
     connect(FAttachBtn, &QPushButton::clicked, this, Guarded([this] { AttachBtnClick(); }));
+    FAttachBtn->setEnabled(false);
     connect(FViewerCloseBtn, &QPushButton::clicked, this, Guarded([this] { HideViewer(); }));
     (void)S;
 }
@@ -211,6 +212,8 @@ void TAttachmentPane::UpdateToggleCaption()
 void TAttachmentPane::LoadForNote(int64_t ANoteId)
 {
     FNoteId = ANoteId;
+    // Without a note there is nothing to attach to.
+    FAttachBtn->setEnabled(ANoteId != 0);
     HideViewer();
     FListScroll->ClearRows();
     FAttachList.clear();
@@ -264,10 +267,13 @@ void TAttachmentPane::AttachBtnClick()
         ShowMessage(QStringLiteral("Please open a note before attaching a file."));
         return;
     }
-    const QString source =
-        OpenFileDlg(QStringLiteral("Attach file"), QStringLiteral("All files (*.*)|*.*"));
+    if (FAttachFolder.isEmpty())
+        FAttachFolder = QDir::homePath();
+    const QString source = OpenFileDlg(QStringLiteral("Attach file"),
+                                       QStringLiteral("All files (*.*)|*.*"), FAttachFolder);
     if (source.isEmpty())
         return;
+    FAttachFolder = QFileInfo(source).absolutePath();
     // Looked at without opening it: a pipe would wait for a writer, a device never end.
     const QFileInfo sourceInfo(source);
     if (!sourceInfo.exists()) {
@@ -281,7 +287,7 @@ void TAttachmentPane::AttachBtnClick()
         return;
     }
     const QString dir = AttachDir();
-    if (!QDir().mkpath(dir)) {
+    if (!EnsureAttachmentFolder()) {
         ShowMessage(QStringLiteral("Could not create attachments directory: ") + dir);
         return;
     }
@@ -290,7 +296,7 @@ void TAttachmentPane::AttachBtnClick()
     const QString rel = UniqueRelPath(name);
     const QString full = FullPath(rel);
     int64_t size = 0;
-    CopyWholeFile(source, full, &size);
+    CopyWholeFile(source, full, &size, true);
     AppDB->AddAttachment(noteId, name, MimeTypeForFile(name), rel, size);
     LoadForNote(FNoteId);
     if (!FExpanded)
@@ -303,11 +309,9 @@ QString TAttachmentPane::UsableCopy(const TNoteAttachment& AAttachment)
         ShowMessage(QStringLiteral("This attachment has no file on disk (legacy BLOB record)."));
         return QString();
     }
-    const QString full = FullPath(AAttachment.FilePath);
-    if (!IsStoredCopyPath(AAttachment.FilePath) || !QFileInfo(full).isFile()) {
-        ShowMessage(QStringLiteral("File not found: ") + full);
-        return QString();
-    }
+    const QString full = StoredCopyPath(AAttachment.FilePath);
+    if (full.isEmpty())
+        ShowMessage(QStringLiteral("File not found: ") + FullPath(AAttachment.FilePath));
     return full;
 }
 
@@ -332,7 +336,7 @@ void TAttachmentPane::ExportClick(int AIndex)
     const QString full = UsableCopy(a);
     if (full.isEmpty())
         return;
-    const QString target = SaveFileDlg(a.FileName);
+    const QString target = SaveFileDlg(ExportFileName(a.FileName));
     if (target.isEmpty())
         return;
     // Exporting a copy onto itself would empty it.
@@ -351,11 +355,7 @@ void TAttachmentPane::DeleteAttachClick(int AIndex)
         return;
     if (FViewerOuter->isVisibleTo(this))
         HideViewer();
-    if (!a.FilePath.isEmpty() && IsStoredCopyPath(a.FilePath)) {
-        const QString full = FullPath(a.FilePath);
-        if (QFileInfo(full).isFile())
-            QFile::remove(full);
-    }
+    RemoveStoredCopies({a.FilePath});
     AppDB->DeleteAttachment(a.Id);
     LoadForNote(FNoteId);
 }

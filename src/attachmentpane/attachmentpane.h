@@ -71,6 +71,9 @@ private:
     TPanel* FHeaderPanel = nullptr;
     QPushButton* FToggleBtn = nullptr;
     QPushButton* FAttachBtn = nullptr;
+    // The folder the attach dialog opens in: the user's home at first, then the folder of the
+    // file chosen last.
+    QString FAttachFolder;
     TPanel* FBodyPanel = nullptr;
     TScrollBox* FListScroll = nullptr;
     TPanel* FViewerOuter = nullptr;

@@ -5,12 +5,11 @@
 #include "programfolder.h"
 
 #include <QFileInfo>
-#include <QStringList>
 #include <QUrl>
 
 QString AttachDir()
 {
-    return ProgramFolder() + QStringLiteral("/attachments");
+    return AttachmentFolder();
 }
 
 QString UniqueRelPath(const QString& AFileName)
@@ -48,19 +47,20 @@ QString MimeTypeForFile(const QString& AFileName)
     return QStringLiteral("application/octet-stream");
 }
 
+QString ExportFileName(const QString& AFileName)
+{
+    // A backslash is part of a name here, and stays: the file is written in the folder shown.
+    QString name = AFileName.section(u'/', -1);
+    qsizetype dots = 0;
+    while (dots < name.size() && name.at(dots) == u'.')
+        ++dots;
+    name = name.mid(dots);
+    return name.isEmpty() ? QStringLiteral("attachment") : name;
+}
+
 bool CanPreview(const QString& AMimeType)
 {
     return AMimeType == QLatin1String("application/pdf") ||
            AMimeType == QLatin1String("text/html") || AMimeType == QLatin1String("text/plain") ||
            AMimeType.startsWith(QLatin1String("image/"));
-}
-
-bool IsStoredCopyPath(const QString& ARelPath)
-{
-    QString p = ARelPath;
-    p.replace(u'\\', u'/');
-    if (p.isEmpty() || p.startsWith(u'/') || (p.size() > 1 && p.at(1) == u':'))
-        return false;
-    const QStringList parts = p.split(u'/');
-    return !parts.contains(QStringLiteral("..")) && !parts.contains(QString());
 }

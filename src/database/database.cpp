@@ -2,6 +2,12 @@
 
 #include "clock.h"
 
+#include <QFile>
+#include <QFileInfo>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 TDatabase* AppDB = nullptr;
 
 QString TrimControls(const QString& AText)
@@ -14,8 +20,27 @@ QString TrimControls(const QString& AText)
     return AText.mid(b, e - b);
 }
 
+namespace {
+
+// A new database file is made readable and writable by the user only, whatever the umask;
+// SQLite gives its journal the same mode. An existing file keeps its own. True when the file
+// was made here.
+bool CreatePrivateFile(const QString& APath)
+{
+    const QByteArray name = QFile::encodeName(APath);
+    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false; // it exists, or cannot be made: SQLite opens or reports it
+    ::fchmod(fd, 0600);
+    ::close(fd);
+    return true;
+}
+
+} // namespace
+
 TDatabase::TDatabase(const QString& APath)
 {
+    const bool created = CreatePrivateFile(APath);
     try {
         FConn = std::make_unique<TSQLConnection>(APath);
         FTrans = std::make_unique<TSQLTransaction>();
@@ -28,11 +53,18 @@ TDatabase::TDatabase(const QString& APath)
         if (FTrans->Active())
             FTrans->Commit();
         FTrans->StartTransaction();
+        TrustOwnTriggers();
         CreateSchema();
-        CreateIndexes(RunMigrations());
+        TrustOwnTriggers();
+        const int32_t version = RunMigrations();
+        TrustOwnTriggers();
+        CreateIndexes(version);
         Commit();
     } catch (...) {
         Close();
+        // A file made for an open that failed before writing to it goes again.
+        if (created && QFileInfo(APath).size() == 0)
+            QFile::remove(APath);
         throw;
     }
 }

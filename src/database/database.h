@@ -4,8 +4,11 @@
 #pragma once
 
 #include "models.h"
+#include "settingkeys.h"
 #include "sqlitelib.h"
+#include "storedcopies.h"
 
+#include <QSet>
 #include <QString>
 #include <memory>
 
@@ -59,6 +62,8 @@ public:
     int64_t AddAttachment(int64_t ANoteId, const QString& AFileName, const QString& AMimeType,
                           const QString& AFilePath, int64_t AFileSize);
     TStringArray GetAttachmentFilePaths(int64_t ANoteId);
+    // The same for every note of a notebook (not of its sub-notebooks).
+    TStringArray GetNotebookAttachmentFilePaths(int64_t ANotebookId);
     void DeleteAttachment(int64_t AId);
     TNoteLinkArray GetLinks(int64_t ANoteId);
     int64_t AddLink(int64_t ANoteId, const QString& AUrl, const QString& ALabel);
@@ -80,6 +85,9 @@ public:
     void SetSetting(const QString& AKey, const QString& AValue);
     int32_t GetSettingInt(const QString& AKey, int32_t ADefault);
     void SetSettingInt(const QString& AKey, int32_t AValue);
+    // A setting of settingkeys.h, read with its own default.
+    int32_t GetSettingInt(const TIntSetting& ASetting);
+    void SetSettingInt(const TIntSetting& ASetting, int32_t AValue);
 
 private:
     friend class TDatabaseTestAccess;
@@ -91,15 +99,24 @@ private:
     // Returns the version the file had when it was opened.
     int32_t RunMigrations();
     void CreateIndexes(int32_t AVersion);
+    // Only the full-text triggers this program writes may write on the store's statements: a
+    // statement that would make a trigger or view of any other text (a file handed over, or
+    // of a newer program) write fails instead.
+    void TrustOwnTriggers();
+    // " INDEXED BY <AIndex> " when the file holds that index of the store's own, else " ".
+    QString IndexedBy(const QString& AIndex) const;
     bool ColumnExists(const QString& ATable, const QString& AColumn);
     int64_t NowTS();
     static QString StripHTML(const QString& AHTML);
     void Close();
+    // The non-empty stored paths of the attachment rows that AWhere picks.
+    TStringArray ReadFilePaths(const QString& AWhere, const char* AParam, int64_t AValue);
     TNoteArray ReadNoteList(const QString& ASQL, const char* AParam, int64_t AValue,
                             TNoteSort ASort, TNoteSortDir ADir);
 
     std::unique_ptr<TSQLConnection> FConn;
     std::unique_ptr<TSQLTransaction> FTrans;
+    QSet<QString> FOwnIndexes;
 };
 
 // The one store of the process; set by the main window while it lives.
@@ -107,6 +124,3 @@ extern TDatabase* AppDB;
 
 // AText without leading and trailing blanks and control characters (everything up to 32).
 QString TrimControls(const QString& AText);
-// A new relative path "attachments/<guid><.ext>" for a stored copy of a file named AFileName:
-// the GUID in lower case, the original's extension (with its dot) lower-cased.
-QString NewAttachmentPath(const QString& AFileName);

@@ -24,17 +24,24 @@ QString SystemReason()
 
 // Opens APath with AFlags without waiting on a pipe or a device, and gives the descriptor to
 // AFile only when it names a regular file; anything else is closed unread.
+// APrivate: the file is made readable and writable by its owner only.
 void OpenRegular(QFile& AFile, const QString& APath, int AFlags, QIODevice::OpenMode AMode,
-                 const char* AStep)
+                 const char* AStep, bool APrivate = false)
 {
     const QByteArray name = QFile::encodeName(APath);
-    const int fd = ::open(name.constData(), AFlags | O_NONBLOCK | O_CLOEXEC, 0666);
+    const int fd =
+        ::open(name.constData(), AFlags | O_NONBLOCK | O_CLOEXEC, APrivate ? 0600 : 0666);
     if (fd < 0)
         Fail(AStep, APath, SystemReason());
     struct stat st = {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
         Fail(AStep, APath, QStringLiteral("not a regular file"));
+    }
+    if (APrivate && (st.st_mode & 07777) != 0600 && ::fchmod(fd, 0600) != 0) {
+        const QString reason = SystemReason();
+        ::close(fd);
+        Fail(AStep, APath, reason);
     }
     const int flags = ::fcntl(fd, F_GETFL);
     if (flags >= 0)
@@ -47,12 +54,13 @@ void OpenRegular(QFile& AFile, const QString& APath, int AFlags, QIODevice::Open
 
 } // namespace
 
-void CopyWholeFile(const QString& ASource, const QString& ATarget, int64_t* ASize)
+void CopyWholeFile(const QString& ASource, const QString& ATarget, int64_t* ASize, bool APrivate)
 {
     QFile src;
     OpenRegular(src, ASource, O_RDONLY, QIODevice::ReadOnly, "Cannot open ");
     QFile dst;
-    OpenRegular(dst, ATarget, O_WRONLY | O_CREAT | O_TRUNC, QIODevice::WriteOnly, "Cannot create ");
+    OpenRegular(dst, ATarget, O_WRONLY | O_CREAT | O_TRUNC, QIODevice::WriteOnly, "Cannot create ",
+                APrivate);
     // From here on a failed copy takes its partly written target away.
     try {
         int64_t copied = 0;

@@ -4,10 +4,8 @@
 #include "filecopy.h"
 #include "programfolder.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QUuid>
 
 TNotebookArray TDatabase::GetNotebooks()
 {
@@ -133,9 +131,10 @@ TNoteArray TDatabase::GetNotesByTag(int64_t ATagId, TNoteSort ASort, TNoteSortDi
         QStringLiteral("SELECT n.id, n.notebook_id, nb.name as notebook_name, n.title,        "
                        "n.summary, n.created_at, n.updated_at, n.sort_order,        (SELECT "
                        "COUNT(*) FROM note_note_tags nt WHERE nt.note_id=n.id) as tag_count FROM "
-                       "notes n INDEXED BY notes_list_columns JOIN notebooks nb ON "
-                       "nb.id=n.notebook_id JOIN note_note_tags nnt ON nnt.note_id=n.id WHERE "
-                       "nnt.tag_id=:tagid ORDER BY "),
+                       "notes n") +
+            IndexedBy(QStringLiteral("notes_list_columns")) +
+            QStringLiteral("JOIN notebooks nb ON nb.id=n.notebook_id JOIN note_note_tags nnt ON "
+                           "nnt.note_id=n.id WHERE nnt.tag_id=:tagid ORDER BY "),
         "tagid", ATagId, ASort, ADir);
 }
 
@@ -256,12 +255,6 @@ QString FileNameExtension(const QString& AFileName)
     return ext;
 }
 
-QString NewAttachmentPath(const QString& AFileName)
-{
-    const QString guid = QUuid::createUuid().toString(QUuid::WithoutBraces).toLower();
-    return QStringLiteral("attachments/") + guid + FileNameExtension(AFileName).toLower();
-}
-
 int64_t TDatabase::DuplicateNote(int64_t ANoteId)
 {
     int64_t notebookId = 0, sortOrder = 0;
@@ -315,16 +308,15 @@ int64_t TDatabase::DuplicateNote(int64_t ANoteId)
 
     const TNoteAttachmentArray attachments = GetAttachments(ANoteId);
     if (!attachments.empty())
-        QDir().mkpath(ProgramFolder() + QStringLiteral("/attachments"));
+        EnsureAttachmentFolder();
     for (const TNoteAttachment& a : attachments) {
-        if (a.FilePath.isEmpty())
-            continue;
-        const QString source = ProgramFolder() + u'/' + a.FilePath;
-        if (!QFileInfo::exists(source))
+        // Only a copy the record may reach is copied; any other record has no stored file.
+        const QString source = StoredCopyPath(a.FilePath);
+        if (source.isEmpty())
             continue;
         const QString relative = NewAttachmentPath(a.FileName);
         try {
-            CopyWholeFile(source, ProgramFolder() + u'/' + relative);
+            CopyWholeFile(source, ProgramFolder() + u'/' + relative, nullptr, true);
             AddAttachment(newId, a.FileName, a.MimeType, relative, a.FileSize);
         } catch (const std::exception&) {
             // That attachment is left out of the copy.

@@ -41,19 +41,31 @@ int64_t TDatabase::AddAttachment(int64_t ANoteId, const QString& AFileName,
     return FConn->LastInsertRowId();
 }
 
-TStringArray TDatabase::GetAttachmentFilePaths(int64_t ANoteId)
+TStringArray TDatabase::ReadFilePaths(const QString& AWhere, const char* AParam, int64_t AValue)
 {
     TStringArray result;
     auto q = NewQ();
-    q->SetSQL(
-        QStringLiteral("SELECT file_path FROM attachments WHERE note_id=:nid AND file_path <> ''"));
-    q->BindInt("nid", ANoteId);
+    q->SetSQL(QStringLiteral("SELECT file_path FROM attachments WHERE ") + AWhere +
+              QStringLiteral(" AND file_path <> ''"));
+    q->BindInt(AParam, AValue);
     q->Open();
     while (!q->Eof()) {
         result.push_back(q->AsText("file_path"));
         q->Next();
     }
     return result;
+}
+
+TStringArray TDatabase::GetAttachmentFilePaths(int64_t ANoteId)
+{
+    return ReadFilePaths(QStringLiteral("note_id=:nid"), "nid", ANoteId);
+}
+
+TStringArray TDatabase::GetNotebookAttachmentFilePaths(int64_t ANotebookId)
+{
+    return ReadFilePaths(
+        QStringLiteral("note_id IN (SELECT id FROM notes WHERE notebook_id=:nbid)"), "nbid",
+        ANotebookId);
 }
 
 void TDatabase::DeleteAttachment(int64_t AId)

@@ -38,22 +38,22 @@ void TDatabase::CreateSchema()
 
 int32_t TDatabase::RunMigrations()
 {
-    const int32_t v = GetSettingInt(QStringLiteral("schema_version"), 0);
+    const int32_t v = GetSettingInt(settingkeys::SchemaVersion);
     if (v < 1)
-        SetSettingInt(QStringLiteral("schema_version"), 1);
+        SetSettingInt(settingkeys::SchemaVersion, 1);
     if (v < 2) {
         if (ColumnExists(QStringLiteral("attachments"), QStringLiteral("data")))
             for (const char* s : kAttachmentsV2)
                 RunSQL(QString::fromUtf8(s));
-        SetSettingInt(QStringLiteral("schema_version"), 2);
+        SetSettingInt(settingkeys::SchemaVersion, 2);
     }
     if (v < 3) {
         RunSQL(QString::fromUtf8(kAnnotations));
-        SetSettingInt(QStringLiteral("schema_version"), 3);
+        SetSettingInt(settingkeys::SchemaVersion, 3);
     }
     if (v < 4) {
         RunSQL(QStringLiteral("DROP TABLE IF EXISTS embedded_tags"));
-        SetSettingInt(QStringLiteral("schema_version"), 4);
+        SetSettingInt(settingkeys::SchemaVersion, 4);
     }
     if (v < 5) {
         for (int i = 0; i < kFtsFirstInStep5; ++i)
@@ -63,10 +63,26 @@ int32_t TDatabase::RunMigrations()
                 RunSQL(QString::fromUtf8(kStep5[i]));
         } catch (const ESQLiteError&) {
         }
-        SetSettingInt(QStringLiteral("schema_version"), 5);
+        SetSettingInt(settingkeys::SchemaVersion, 5);
     }
     return v;
 }
+
+namespace {
+
+// The store's own indexes, as created; SQLite keeps each one's text without "IF NOT EXISTS".
+const char* const kIndexes[] = {
+    "CREATE INDEX IF NOT EXISTS notes_notebook_keys ON notes(notebook_id, updated_at, created_at)",
+    "CREATE INDEX IF NOT EXISTS notes_notebook_list ON notes(notebook_id, updated_at, created_at, "
+    "title, summary, sort_order)",
+    "CREATE INDEX IF NOT EXISTS notes_list_columns ON notes(id, notebook_id, title, summary, "
+    "created_at, updated_at, sort_order)",
+    "CREATE INDEX IF NOT EXISTS notes_updated_keys ON notes(updated_at, notebook_id)",
+    "CREATE INDEX IF NOT EXISTS notes_created_keys ON notes(created_at, notebook_id)",
+    "CREATE INDEX IF NOT EXISTS notes_title_keys ON notes(title, notebook_id)",
+    "CREATE INDEX IF NOT EXISTS note_note_tags_tag ON note_note_tags(tag_id, note_id)"};
+
+} // namespace
 
 void TDatabase::CreateIndexes(int32_t AVersion)
 {
@@ -78,31 +94,62 @@ void TDatabase::CreateIndexes(int32_t AVersion)
     // They only speed things up, so they never keep a file from opening: a write-protected file
     // and a file of a newer version (which this program must not change) get none, and a
     // failure is logged once and leaves the file open without that index.
-    if (AVersion > kCurrentSchemaVersion || FConn->ReadOnly())
-        return;
-    static const char* const indexes[] = {
-        "CREATE INDEX IF NOT EXISTS notes_notebook_keys ON notes(notebook_id, updated_at, "
-        "created_at)",
-        "CREATE INDEX IF NOT EXISTS notes_notebook_list ON notes(notebook_id, updated_at, "
-        "created_at, title, summary, sort_order)",
-        "CREATE INDEX IF NOT EXISTS notes_list_columns ON notes(id, notebook_id, title, summary, "
-        "created_at, updated_at, sort_order)",
-        "CREATE INDEX IF NOT EXISTS notes_updated_keys ON notes(updated_at, notebook_id)",
-        "CREATE INDEX IF NOT EXISTS notes_created_keys ON notes(created_at, notebook_id)",
-        "CREATE INDEX IF NOT EXISTS notes_title_keys ON notes(title, notebook_id)",
-        "CREATE INDEX IF NOT EXISTS note_note_tags_tag ON note_note_tags(tag_id, note_id)"};
-    QStringList failures;
-    for (const char* s : indexes) {
-        try {
-            RunSQL(QString::fromUtf8(s));
-        } catch (const ESQLiteError& e) {
-            failures << e.Message();
+    if (AVersion <= kCurrentSchemaVersion && !FConn->ReadOnly()) {
+        QStringList failures;
+        for (const char* s : kIndexes) {
+            try {
+                RunSQL(QString::fromUtf8(s));
+            } catch (const ESQLiteError& e) {
+                failures << e.Message();
+            }
         }
+        failures.removeDuplicates();
+        if (!failures.isEmpty())
+            qWarning("The store works without %d of its list indexes: %s", int(failures.size()),
+                     qPrintable(failures.join(QStringLiteral("; "))));
     }
-    failures.removeDuplicates();
-    if (!failures.isEmpty())
-        qWarning("The store works without %d of its list indexes: %s", int(failures.size()),
-                 qPrintable(failures.join(QStringLiteral("; "))));
+    // A statement names an index only where the file holds it as this program makes it: a file
+    // that could not be given the index, or holds another of that name, is read without it.
+    FOwnIndexes.clear();
+    auto q = NewQ();
+    for (const char* s : kIndexes) {
+        QString made = QString::fromUtf8(s);
+        made.remove(QStringLiteral("IF NOT EXISTS "));
+        const QString name = made.section(u' ', 2, 2);
+        q->SetSQL(
+            QStringLiteral("SELECT sql FROM sqlite_master WHERE type='index' AND name=:name"));
+        q->BindText("name", name);
+        q->Open();
+        if (!q->Eof() && q->AsText(0) == made)
+            FOwnIndexes.insert(name);
+        q->Close();
+    }
+}
+
+QString TDatabase::IndexedBy(const QString& AIndex) const
+{
+    return FOwnIndexes.contains(AIndex) ? QStringLiteral(" INDEXED BY ") + AIndex + u' '
+                                        : QStringLiteral(" ");
+}
+
+void TDatabase::TrustOwnTriggers()
+{
+    QSet<QString> own;
+    for (const char* s : kBaseSchema) {
+        QString made = QString::fromUtf8(s);
+        if (made.startsWith(QLatin1String("CREATE TRIGGER ")))
+            own.insert(made.remove(QStringLiteral("IF NOT EXISTS ")));
+    }
+    QSet<QByteArray> trusted;
+    auto q = NewQ();
+    q->SetSQL(QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type='trigger'"));
+    q->Open();
+    while (!q->Eof()) {
+        if (own.contains(q->AsText("sql")))
+            trusted.insert(q->AsText("name").toUtf8());
+        q->Next();
+    }
+    FConn->TrustTriggers(trusted);
 }
 
 bool TDatabase::ColumnExists(const QString& ATable, const QString& AColumn)

@@ -45,8 +45,8 @@ TSearchResultArray TDatabase::SearchNotes(const QString& ATerm, TNoteSort ASort,
             q->SetSQL(ftsSelect + order);
         } else {
             QStringList ids;
-            q->SetSQL(QStringLiteral("SELECT n.id FROM notes n INDEXED BY ") + sortIndex +
-                      QStringLiteral(" WHERE n.id IN (SELECT rowid FROM notes_fts WHERE "
+            q->SetSQL(QStringLiteral("SELECT n.id FROM notes n") + IndexedBy(sortIndex) +
+                      QStringLiteral("WHERE n.id IN (SELECT rowid FROM notes_fts WHERE "
                                      "notes_fts MATCH :term) AND n.notebook_id IN (SELECT id "
                                      "FROM notebooks)") +
                       order);

@@ -64,3 +64,13 @@ void TDatabase::SetSettingInt(const QString& AKey, int32_t AValue)
 {
     SetSetting(AKey, QString::number(AValue));
 }
+
+int32_t TDatabase::GetSettingInt(const TIntSetting& ASetting)
+{
+    return GetSettingInt(ASetting.Key, ASetting.Default);
+}
+
+void TDatabase::SetSettingInt(const TIntSetting& ASetting, int32_t AValue)
+{
+    SetSettingInt(ASetting.Key, AValue);
+}

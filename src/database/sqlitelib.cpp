@@ -40,6 +40,9 @@ struct TApi
     decltype(&sqlite3_db_readonly) db_readonly = nullptr;
     decltype(&sqlite3_trace_v2) trace_v2 = nullptr;
     decltype(&sqlite3_drop_modules) drop_modules = nullptr;
+    decltype(&sqlite3_busy_timeout) busy_timeout = nullptr;
+    decltype(&sqlite3_db_config) db_config = nullptr;
+    decltype(&sqlite3_set_authorizer) set_authorizer = nullptr;
 };
 
 std::mutex GLock;
@@ -112,6 +115,9 @@ const TApi& Api()
     Resolve(h, "sqlite3_get_autocommit", api.get_autocommit);
     Resolve(h, "sqlite3_db_readonly", api.db_readonly);
     Resolve(h, "sqlite3_trace_v2", api.trace_v2);
+    Resolve(h, "sqlite3_busy_timeout", api.busy_timeout);
+    Resolve(h, "sqlite3_db_config", api.db_config);
+    Resolve(h, "sqlite3_set_authorizer", api.set_authorizer);
     // Optional: only the test seam for a library without FTS5 needs it.
     api.drop_modules =
         reinterpret_cast<decltype(api.drop_modules)>(dlsym(h, "sqlite3_drop_modules"));
@@ -120,6 +126,11 @@ const TApi& Api()
     GLoaded = true;
     GLoadedPath = from;
     return GApi;
+}
+
+bool IsBusy(int ACode)
+{
+    return (ACode & 0xff) == SQLITE_BUSY;
 }
 
 // For a statement, X is its text; for a trigger program, a comment naming the trigger.
@@ -203,6 +214,17 @@ void TSQLConnection::Open()
         throw ESQLiteError(msg, rc);
     }
     api.extended_result_codes(h, 1);
+    // A file another program is reading (or writing) is waited for briefly before a statement
+    // counts as failed.
+    api.busy_timeout(h, sqlitelib::BusyTimeoutMs);
+    // The file may come from someone else: nothing may change its structure behind SQLite's
+    // back. (What its triggers may do is limited by the connection's owner, see
+    // TrustTriggers: the store's own full-text triggers need a schema SQLite trusts.)
+    if (api.db_config(h, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr) != SQLITE_OK) {
+        const QString msg = QString::fromUtf8(api.errmsg(h));
+        api.close_v2(h);
+        throw ESQLiteError(QStringLiteral("The SQLite library cannot open files safely: ") + msg);
+    }
     if (GTraceHook)
         api.trace_v2(h, SQLITE_TRACE_STMT, &TraceCallback, nullptr);
     if (GDropModules && api.drop_modules)
@@ -246,6 +268,8 @@ void TSQLConnection::RunPlain(const char* ASQL)
         if (rc != SQLITE_DONE) {
             const ESQLiteError err(QString::fromUtf8(api.errmsg(FHandle)), rc);
             api.finalize(st);
+            if (IsBusy(rc))
+                RollBackQuietly();
             throw err;
         }
         api.finalize(st);
@@ -259,6 +283,38 @@ void TSQLConnection::ExecuteDirect(const QString& ASQL)
     if (FTrans && !FTrans->Active())
         FTrans->StartTransaction();
     RunPlain(ASQL.toUtf8().constData());
+}
+
+int TSQLConnection::Authorize(void* AConn, int AAction, const char*, const char*, const char*,
+                              const char* ATriggerOrView)
+{
+    // A trigger or view that the owner does not trust may read and refuse (RAISE), but a
+    // statement that would make it write is refused whole.
+    const auto* conn = static_cast<const TSQLConnection*>(AConn);
+    const bool write =
+        AAction == SQLITE_INSERT || AAction == SQLITE_UPDATE || AAction == SQLITE_DELETE;
+    if (write && ATriggerOrView && !conn->FTrusted.contains(QByteArray(ATriggerOrView)))
+        return SQLITE_DENY;
+    return SQLITE_OK;
+}
+
+void TSQLConnection::TrustTriggers(const QSet<QByteArray>& ANames)
+{
+    FTrusted = ANames;
+    if (FHandle)
+        Api().set_authorizer(FHandle, &TSQLConnection::Authorize, this);
+}
+
+void TSQLConnection::RollBackQuietly()
+{
+    if (!FHandle || Api().get_autocommit(FHandle) != 0)
+        return;
+    sqlite3_stmt* st = nullptr;
+    const TApi& api = Api();
+    if (api.prepare_v2(FHandle, "ROLLBACK", -1, &st, nullptr) == SQLITE_OK && st) {
+        api.step(st);
+        api.finalize(st);
+    }
 }
 
 int64_t TSQLConnection::LastInsertRowId() const
@@ -294,7 +350,14 @@ void TSQLTransaction::Commit()
 {
     if (!Active())
         return;
-    FConn->RunPlain("COMMIT");
+    try {
+        FConn->RunPlain("COMMIT");
+    } catch (const ESQLiteError&) {
+        // A commit that failed keeps its locks, and one waiting to write shuts every other
+        // reader out: what it would have written is given up, and its caller told.
+        FConn->RollBackQuietly();
+        throw;
+    }
 }
 
 void TSQLTransaction::CommitRetaining()
@@ -385,7 +448,14 @@ void TSQLQuery::Step()
         FEof = true;
     } else {
         FEof = true;
-        FConn->RaiseError(rc);
+        if (!IsBusy(rc))
+            FConn->RaiseError(rc);
+        // The file stayed busy for the whole wait: the transaction goes, so that no lock it
+        // holds keeps the other program waiting in turn.
+        const ESQLiteError err(QString::fromUtf8(Api().errmsg(FConn->Handle())), rc);
+        Close();
+        FConn->RollBackQuietly();
+        throw err;
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QVariant>
 #include <cstdint>
@@ -30,6 +31,8 @@ private:
 namespace sqlitelib {
 
 inline constexpr const char* LibraryName = "libsqlite3.so.0";
+// How long a statement waits for a file that another connection holds locked.
+inline constexpr int BusyTimeoutMs = 2000;
 
 // Replaces the library search with one file (tests point it at a file that does not exist);
 // an empty path restores the normal search. Takes effect for connections opened afterwards.
@@ -76,13 +79,24 @@ public:
     // Whether the file was opened for reading only (it is write-protected).
     bool ReadOnly() const;
     sqlite3* Handle() const { return FHandle; }
+    // Ends the open transaction, if any, giving up what it has not committed; errors are
+    // passed over. Its locks go with it.
+    void RollBackQuietly();
+    // From now on a statement that would make a trigger or view write is refused ("not
+    // authorized") unless that trigger is one of ANames; the file's own schema may hold
+    // others.
+    void TrustTriggers(const QSet<QByteArray>& ANames);
     [[noreturn]] void RaiseError(int ACode) const;
 
 private:
     friend class TSQLTransaction;
     void RunPlain(const char* ASQL);
 
+    static int Authorize(void* AConn, int AAction, const char* A1, const char* A2,
+                         const char* ADatabase, const char* ATriggerOrView);
+
     QString FDatabaseName;
+    QSet<QByteArray> FTrusted;
     sqlite3* FHandle = nullptr;
     TSQLTransaction* FTrans = nullptr;
 };

@@ -118,7 +118,7 @@ std::vector<int> TPanel::PlacedSizes() const
     // top and bottom ones leave.
     for (const bool across : {true, false}) {
         const int room = across ? height() : width();
-        int used = fill ? FKeepMinimum : 0, slack = 0;
+        int used = fill ? FFillMinimum : 0, slack = 0;
         for (size_t i = 0; i < FEntries.size(); ++i) {
             const TAlign a = FEntries[i].Align;
             if ((a == alTop || a == alBottom) != across || a == alClient || a == alNone)
@@ -219,7 +219,8 @@ void TSplitter::mousePressEvent(QMouseEvent* AEvent)
     const QPoint p = mapToParent(AEvent->position().toPoint());
     FStartPos = horizontal ? p.x() : p.y();
     FStartExtent = FPanel->Extent(FTarget);
-    FMaxExtent = FStartExtent + FPanel->ClientSpace(horizontal);
+    FMaxExtent =
+        FStartExtent + std::max(0, FPanel->ClientSpace(horizontal) - FPanel->FillMinimum());
 }
 
 void TSplitter::mouseMoveEvent(QMouseEvent* AEvent)

@@ -45,10 +45,16 @@ public:
     // Sum of the extents of the visible top- and bottom-aligned controls.
     int StackedHeight() const;
     void Realign();
-    // With a minimum, strips that do not fit beside a fill control of that size give way in
-    // proportion to what they have above the minimum, down to it; only their placement
-    // changes, their extents stay.
-    void SetKeepMinimum(int AMinimum) { FKeepMinimum = AMinimum; }
+    // With a minimum, strips that do not fit beside a fill control of AFillMinimum (the same
+    // minimum when not given) give way in proportion to what they have above the minimum,
+    // down to it; only their placement changes, their extents stay.
+    void SetKeepMinimum(int AMinimum, int AFillMinimum = -1)
+    {
+        FKeepMinimum = AMinimum;
+        FFillMinimum = AFillMinimum < 0 ? AMinimum : AFillMinimum;
+    }
+    // The room the fill control keeps as strips give way (0 without a minimum).
+    int FillMinimum() const { return FKeepMinimum > 0 ? FFillMinimum : 0; }
 
     QSize minimumSizeHint() const override;
     QSize sizeHint() const override;
@@ -69,6 +75,7 @@ private:
     std::vector<TEntry> FEntries;
     bool FStackHint = false;
     int FKeepMinimum = 0;
+    int FFillMinimum = 0;
     // The size each entry takes along its edge in the next placement.
     std::vector<int> PlacedSizes() const;
 
@@ -77,7 +84,8 @@ private:
 
 // A splitter bar that resizes ATarget, its neighbour in the direction of AAlign (the control
 // left of a left-aligned bar, right of a right-aligned one, above a top-aligned one). A drag
-// stops where the target would become smaller than 30 pixels.
+// stops where the target would become smaller than 30 pixels, or the panel's fill control
+// smaller than the room the panel keeps for it.
 class TSplitter : public QWidget
 {
 public:

@@ -243,9 +243,9 @@ bool AskYesNo(const QString& ACaption, const QString& AText)
     return box.clickedButton() == box.button(QMessageBox::Yes);
 }
 
-QString OpenFileDlg(const QString& ATitle, const QString& AFilter)
+QString OpenFileDlg(const QString& ATitle, const QString& AFilter, const QString& AFolder)
 {
-    QFileDialog dialog(nullptr, ATitle);
+    QFileDialog dialog(nullptr, ATitle, AFolder);
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setNameFilters(QtFilter(AFilter).split(QStringLiteral(";;")));
     return RunFileDialog(dialog);

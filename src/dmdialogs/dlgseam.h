@@ -66,8 +66,10 @@ void ShowMessage(const QString& AText);
 // The standard Yes/No question box with the question icon; true only for Yes.
 bool AskYesNo(const QString& ACaption, const QString& AText);
 // The open-file dialog. AFilter lists pairs "description|patterns" separated by "|", patterns
-// separated by ";". Returns the chosen file or "" when cancelled.
-QString OpenFileDlg(const QString& ATitle, const QString& AFilter);
+// separated by ";". AFolder: the folder it opens in (empty: the one the platform picks).
+// Returns the chosen file or "" when cancelled.
+QString OpenFileDlg(const QString& ATitle, const QString& AFilter,
+                    const QString& AFolder = QString());
 // The select-folder dialog; "" when cancelled.
 QString SelectFolderDlg(const QString& ATitle);
 // The address to open for a link text, read as an address bar reads it (blanks, quotes and

@@ -215,6 +215,8 @@ bool NotebookPickerDlg(const QString& ACaption, const TNotebookArray& ANotebooks
         }
     }
     list->setCurrentRow(current);
+    // The arrow keys pick a notebook from the start, and Enter moves to it.
+    list->setFocus();
     if (!f.Run())
         return false;
     if (QListWidgetItem* item = list->currentItem(); item && item->isSelected())

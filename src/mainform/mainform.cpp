@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
@@ -44,6 +45,10 @@ namespace {
 const int MaximiseWaitMs = 1000;
 // The program's status when it was asked to end and typing may not have been saved.
 const int EndedWithLossExitCode = 2;
+// The smallest editor column: its title, its page's toolbar in two rows, and some lines of the
+// note between its bars.
+const int EditorMinWidth = 420;
+const int EditorMinHeight = 300;
 
 } // namespace
 
@@ -206,6 +211,9 @@ TMainForm::TMainForm(QWidget* AOwner) : QMainWindow(AOwner)
         // A folder where no lock can be made: the store reports what it finds there.
         FLock.reset();
     }
+    if (FLock)
+        QFile::setPermissions(path + QStringLiteral(".lock"),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     try {
         AppDB = new TDatabase(path);
     } catch (const std::exception& e) {
@@ -286,6 +294,9 @@ void TMainForm::CreateControls()
     FNoteListPane->OnNoteSelected =
         Handler([this](QObject* ASender, int64_t AId) { OnNoteSelected(ASender, AId); });
     FNoteListPane->OnNoteCreated = Handler([this](QObject* ASender) { OnNoteCreated(ASender); });
+    // The user goes on typing into the new note's body, also before the page shows it.
+    FNoteListPane->OnNewNote =
+        Handler([this](QObject*, int64_t AId) { FNoteEditor->FocusBodyOnLoad(AId); });
     FNoteListPane->OnNoteDeleted = Handler([this](QObject* ASender) { OnNoteDeleted(ASender); });
     FNoteListPane->OnNoteMoved = Handler([this](QObject* ASender) { OnNoteMoved(ASender); });
     FNoteListPane->OnBeforeNoteCommand =
@@ -317,11 +328,16 @@ void TMainForm::CreateControls()
         Handler([this](QObject* ASender, int64_t AId) { OnAnnotationsOrphaned(ASender, AId); });
     FNoteEditor->OnPageFailed =
         Handler([this](QObject*, int64_t ALostNote) { EditorPageFailed(ALostNote); });
+    // Told from the event loop, once the save's caller has finished.
+    FNoteEditor->OnSaveFailed = [this](QObject*, const QString& AText) {
+        QTimer::singleShot(0, this, Guarded(Handler([AText] { ShowMessage(AText); })));
+    };
 
     FDateStrip = new TPanel(FPane4);
     FDateStrip->SetColor(QColor(232, 232, 232));
-    // At the pane's default width the two dates stand one above the other.
-    FDateLabel = new TFitLabel(QStringLiteral("   \u00B7   "), FDateStrip);
+    // One line; where the pane is too narrow for it, cut at its end (the whole text then in
+    // its tool tip).
+    FDateLabel = new TFitLabel(QString(), FDateStrip);
     FDateLabel->setAlignment(Qt::AlignCenter);
     QFont small = FDateLabel->font();
     small.setPointSize(7);
@@ -364,11 +380,14 @@ void TMainForm::CreateControls()
     FPane4->AddAligned(FDateStrip, alBottom, 22);
     FPane4->AddAligned(FLinksPane, alClient);
     // However small the window, each pane keeps its splitters' minimum and none covers
-    // another: the side panes give way beside the editor and the links pane, and the window
-    // goes no smaller than four panes and three splitters across, and pane 4's stack high.
-    FClient->SetKeepMinimum(TSplitter::MinSize);
+    // another. The editor keeps a usable column: the side panes give way beside it first, and
+    // the window goes no smaller than that column and the side panes at their minimum across,
+    // and than the editor's and pane 4's stacks high. Pane 4's panes give way beside the links
+    // pane.
+    FClient->SetKeepMinimum(TSplitter::MinSize, EditorMinWidth);
     FPane4->SetKeepMinimum(TSplitter::MinSize);
-    FClient->setMinimumSize(4 * TSplitter::MinSize + 3 * 5, 3 * TSplitter::MinSize + 2 * 5 + 22);
+    FClient->setMinimumSize(3 * TSplitter::MinSize + 3 * 5 + EditorMinWidth,
+                            std::max(EditorMinHeight, 3 * TSplitter::MinSize + 2 * 5 + 22));
 }
 
 void TMainForm::CreateMenu()
@@ -433,35 +452,31 @@ int TMainForm::PaneWidth(const QWidget* APane) const
 void TMainForm::RestoreLayout()
 {
     const int cw = ClientWidth(), ch = ClientHeight();
-    int defW = cw / 8;
-    if (defW < 100)
-        defW = 180;
+    const int defW = settingkeys::DefaultPaneWidth(cw);
     const int minW = defW / 2;
     int maxW = cw / 3;
     if (maxW < defW)
         maxW = defW * 4;
-    const std::pair<const char*, TPanel*> widths[] = {
-        {"pane1_width", FPane1}, {"pane2_width", FPane2}, {"pane4_width", FPane4}};
+    const std::pair<QLatin1StringView, TPanel*> widths[] = {{settingkeys::Pane1Width, FPane1},
+                                                            {settingkeys::Pane2Width, FPane2},
+                                                            {settingkeys::Pane4Width, FPane4}};
     for (const auto& [key, pane] : widths) {
-        int w = AppDB->GetSettingInt(QString::fromLatin1(key), defW);
+        int w = AppDB->GetSettingInt(key, defW);
         if (w <= minW || w > maxW)
             w = defW;
         FClient->SetExtent(pane, w);
     }
-    int defH1 = ch / 3;
-    if (defH1 < 80)
-        defH1 = 200;
-    int h = AppDB->GetSettingInt(QStringLiteral("pane1_nb_height"), defH1);
+    const int defH1 = settingkeys::DefaultNotebookListHeight(ch);
+    int h = AppDB->GetSettingInt(settingkeys::Pane1NotebookListHeight, defH1);
     if (h < 40 || h > ch - 80)
         h = defH1;
     FNotebookPane->SetNotebookListHeight(h);
-    int defH4 = ch / 4;
-    if (defH4 < 60)
-        defH4 = 150;
-    const std::pair<const char*, QWidget*> heights[] = {{"pane4_etag_height", FEmbeddedTagPane},
-                                                        {"pane4_annot_height", FAnnotationPane}};
+    const int defH4 = settingkeys::DefaultPane4Height(ch);
+    const std::pair<QLatin1StringView, QWidget*> heights[] = {
+        {settingkeys::Pane4EmbeddedTagsHeight, FEmbeddedTagPane},
+        {settingkeys::Pane4AnnotationsHeight, FAnnotationPane}};
     for (const auto& [key, pane] : heights) {
-        int v = AppDB->GetSettingInt(QString::fromLatin1(key), defH4);
+        int v = AppDB->GetSettingInt(key, defH4);
         if (v < 40 || v > ch - 150)
             v = defH4;
         FPane4->SetExtent(pane, v);
@@ -470,22 +485,22 @@ void TMainForm::RestoreLayout()
 
 void TMainForm::SaveLayout()
 {
-    AppDB->SetSettingInt(QStringLiteral("pane1_width"), FClient->Extent(FPane1));
-    AppDB->SetSettingInt(QStringLiteral("pane2_width"), FClient->Extent(FPane2));
-    AppDB->SetSettingInt(QStringLiteral("pane4_width"), FClient->Extent(FPane4));
-    AppDB->SetSettingInt(QStringLiteral("pane1_nb_height"), FNotebookPane->NotebookListHeight());
-    AppDB->SetSettingInt(QStringLiteral("pane4_etag_height"), FPane4->Extent(FEmbeddedTagPane));
-    AppDB->SetSettingInt(QStringLiteral("pane4_annot_height"), FPane4->Extent(FAnnotationPane));
+    AppDB->SetSettingInt(settingkeys::Pane1Width, FClient->Extent(FPane1));
+    AppDB->SetSettingInt(settingkeys::Pane2Width, FClient->Extent(FPane2));
+    AppDB->SetSettingInt(settingkeys::Pane4Width, FClient->Extent(FPane4));
+    AppDB->SetSettingInt(settingkeys::Pane1NotebookListHeight, FNotebookPane->NotebookListHeight());
+    AppDB->SetSettingInt(settingkeys::Pane4EmbeddedTagsHeight, FPane4->Extent(FEmbeddedTagPane));
+    AppDB->SetSettingInt(settingkeys::Pane4AnnotationsHeight, FPane4->Extent(FAnnotationPane));
 }
 
 void TMainForm::Splitter4AMoved(QObject*)
 {
-    AppDB->SetSettingInt(QStringLiteral("pane4_etag_height"), FPane4->Extent(FEmbeddedTagPane));
+    AppDB->SetSettingInt(settingkeys::Pane4EmbeddedTagsHeight, FPane4->Extent(FEmbeddedTagPane));
 }
 
 void TMainForm::Splitter4BMoved(QObject*)
 {
-    AppDB->SetSettingInt(QStringLiteral("pane4_annot_height"), FPane4->Extent(FAnnotationPane));
+    AppDB->SetSettingInt(settingkeys::Pane4AnnotationsHeight, FPane4->Extent(FAnnotationPane));
 }
 
 void TMainForm::showEvent(QShowEvent* AEvent)
@@ -568,8 +583,8 @@ void TMainForm::WatchScreen(QScreen* AScreen)
 void TMainForm::FormShow()
 {
     RestoreLayout();
-    const int lastNbId = AppDB->GetSettingInt(QStringLiteral("last_notebook_id"), 0);
-    const int lastNoteId = AppDB->GetSettingInt(QStringLiteral("last_note_id"), 0);
+    const int lastNbId = AppDB->GetSettingInt(settingkeys::LastNotebookId);
+    const int lastNoteId = AppDB->GetSettingInt(settingkeys::LastNoteId);
     if (lastNbId >= 1) {
         FNotebookPane->SelectNotebook(lastNbId);
         if (lastNoteId >= 1)
@@ -590,7 +605,11 @@ void TMainForm::closeEvent(QCloseEvent* AEvent)
 {
     RunGuarded([&] {
         const bool page = FNoteEditor->Ready() || FNoteEditor->Restarting();
-        if (!FStoreFailed && !FClosing && (page || !FLostNotes.empty())) {
+        // Without a page the changes are saved at once, and a failed save is asked about.
+        if (!FStoreFailed && !FClosing && !page)
+            FNoteEditor->SaveIfDirty();
+        if (!FStoreFailed && !FClosing &&
+            (page || !FLostNotes.empty() || !FNoteEditor->UnsavedNotes().isEmpty())) {
             // The window closes once the page's pending edit is in the store.
             AEvent->ignore();
             if (FCloseRequested)
@@ -715,8 +734,8 @@ void TMainForm::OnNotebookSelected(QObject*, int64_t ANotebookId)
     CloseNote();
     FDateLabel->clear();
     FNoteListPane->ShowNotebook(ANotebookId);
-    AppDB->SetSettingInt(QStringLiteral("last_notebook_id"), static_cast<int32_t>(ANotebookId));
-    AppDB->SetSettingInt(QStringLiteral("last_note_id"), 0);
+    AppDB->SetSettingInt(settingkeys::LastNotebookId, static_cast<int32_t>(ANotebookId));
+    AppDB->SetSettingInt(settingkeys::LastNoteId, 0);
 }
 
 void TMainForm::OnTagSelected(QObject*, int64_t ATagId)
@@ -741,7 +760,7 @@ void TMainForm::OnNoteSelected(QObject*, int64_t ANoteId)
     FAnnotationPane->Refresh(ANoteId);
     FLinksPane->LoadForNote(ANoteId);
     ShowNoteDates(ANoteId);
-    AppDB->SetSettingInt(QStringLiteral("last_note_id"), static_cast<int32_t>(ANoteId));
+    AppDB->SetSettingInt(settingkeys::LastNoteId, static_cast<int32_t>(ANoteId));
 }
 
 void TMainForm::ShowNoteDates(int64_t ANoteId)
@@ -1090,19 +1109,30 @@ bool TMainForm::CloseDespiteLoss()
             lost << note;
     if (!lost.isEmpty())
         loss += (loss.isEmpty() ? QString() : QStringLiteral("\r\n")) + LostTypingText(lost);
+    // Changes the store refused so far are tried once more; what still fails is asked about.
+    FNoteEditor->RetryUnsaved();
+    const QStringList unsaved = FNoteEditor->UnsavedNotes();
+    if (!unsaved.isEmpty())
+        loss += (loss.isEmpty() ? QString() : QStringLiteral("\r\n")) +
+                QStringLiteral("The changes to %1 could not be saved.")
+                    .arg(unsaved.size() == 1
+                             ? unsaved.first()
+                             : unsaved.mid(0, unsaved.size() - 1).join(QStringLiteral(", ")) +
+                                   QStringLiteral(" and ") + unsaved.last());
     if (loss.isEmpty())
         return true;
     FLossReported = true;
     FLostTypingTold = true;
     // Asked to end by the system, with no one to ask (also while the question is on screen): the
     // program says so and ends with an error status.
-    if (!TQuorvelApplication::EndRequested() && ShowLoss(lost.isEmpty(), [&loss] {
+    const bool mayGo = lost.isEmpty() && unsaved.isEmpty();
+    if (!TQuorvelApplication::EndRequested() && ShowLoss(mayGo, [&loss] {
             return AskYesNo(QStringLiteral("Quorvel"),
                             loss + QStringLiteral("\r\n\r\nClose anyway?"));
         }))
         return true;
     // The page answered while the question was shown, and its typing is saved.
-    if (lost.isEmpty() && !LossStands())
+    if (mayGo && !LossStands())
         return true;
     if (!TQuorvelApplication::EndRequested())
         return false;
@@ -1231,6 +1261,9 @@ void TMainForm::OnNoteSaved(QObject*, int64_t ANoteId)
 
 void TMainForm::OnTagChanged(QObject*)
 {
+    // A list of one tag's notes, and its caption's count, follow the open note's tags.
+    if (FNoteListPane->Mode() == pmTag)
+        FRefreshNotes = true;
     FRefreshTags = true;
     if (FHandlerLoopLevels.size() <= 1 && !WaitInProgress())
         RefreshPendingLists();

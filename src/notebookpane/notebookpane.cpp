@@ -6,6 +6,7 @@
 #include "guarded.h"
 
 #include <QAction>
+#include <QContextMenuEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
@@ -187,17 +188,34 @@ void TNotebookPane::BuildNotebookMenu()
     FMenuNewSubNotebook = FNotebookMenu->addAction(QStringLiteral("New Sub-Notebook"));
     FMenuNewSubNotebook->setEnabled(false);
     connect(FMenuNewSubNotebook, &QAction::triggered, this,
-            Guarded([this] { MenuNewSubNotebook(); }));
-    connect(FNotebookMenu->addAction(QStringLiteral("Rename")), &QAction::triggered, this,
-            Guarded([this] { MenuRenameNotebook(); }));
+            Guarded([this] { NewSubNotebook(MenuRowId()); }));
+    QAction* rename = FNotebookMenu->addAction(QStringLiteral("Rename"));
+    connect(rename, &QAction::triggered, this, Guarded([this] { RenameNotebook(MenuRowId()); }));
     FNotebookMenu->addSeparator();
-    connect(FNotebookMenu->addAction(QStringLiteral("Delete")), &QAction::triggered, this,
-            Guarded([this] { MenuDeleteNotebook(); }));
-    FNotebookList->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(FNotebookList, &QWidget::customContextMenuRequested, this,
-            Guarded([this](const QPoint& APos) {
-                FNotebookMenu->popup(FNotebookList->viewport()->mapToGlobal(APos));
-            }));
+    QAction* remove = FNotebookMenu->addAction(QStringLiteral("Delete"));
+    connect(remove, &QAction::triggered, this, Guarded([this] { DeleteNotebook(MenuRowId()); }));
+    FRowActions = {rename, remove};
+    // The menu is opened from the mouse's or the keyboard's request (see eventFilter).
+    FNotebookList->installEventFilter(this);
+}
+
+int64_t TNotebookPane::MenuRowId()
+{
+    // A menu item triggered without the menu (by the program) acts on the selected row.
+    if (FMenuNotebookId != 0)
+        return std::exchange(FMenuNotebookId, 0);
+    const QListWidgetItem* item = SelectedRow(FNotebookList);
+    return item ? item->data(NbIdRole).toLongLong() : 0;
+}
+
+void TNotebookPane::PopupNotebookMenu(QListWidgetItem* AItem, const QPoint& AGlobalPos)
+{
+    // Taken now: a refresh may rebuild the rows while the menu is open.
+    FMenuNotebookId = AItem ? AItem->data(NbIdRole).toLongLong() : 0;
+    for (QAction* action : FRowActions)
+        action->setEnabled(AItem != nullptr);
+    FMenuNewSubNotebook->setEnabled(AItem && AItem->data(NbRowKindRole).toInt() != 2);
+    FNotebookMenu->popup(AGlobalPos);
 }
 
 int TNotebookPane::NotebookListHeight() const
@@ -340,6 +358,25 @@ bool TNotebookPane::NotebookListMouseDown(const QPoint& APos)
 bool TNotebookPane::eventFilter(QObject* AWatched, QEvent* AEvent)
 {
     return RunGuarded(true, [&] {
+        if (FNotebookList && (AWatched == FNotebookList || AWatched == FNotebookList->viewport()) &&
+            AEvent->type() == QEvent::ContextMenu) {
+            // From the mouse, the row under the pointer (none below the rows); from the
+            // keyboard, the highlighted row, with the menu at it.
+            const auto* event = static_cast<QContextMenuEvent*>(AEvent);
+            QListWidgetItem* item = nullptr;
+            QPoint at;
+            if (event->reason() == QContextMenuEvent::Mouse) {
+                at = AWatched == FNotebookList
+                         ? FNotebookList->viewport()->mapFrom(FNotebookList, event->pos())
+                         : event->pos();
+                item = FNotebookList->itemAt(at);
+            } else {
+                item = SelectedRow(FNotebookList);
+                at = item ? FNotebookList->visualItemRect(item).center() : QPoint(0, 0);
+            }
+            PopupNotebookMenu(item, FNotebookList->viewport()->mapToGlobal(at));
+            return true;
+        }
         if (FNotebookList && AWatched == FNotebookList->viewport() &&
             (AEvent->type() == QEvent::MouseButtonPress ||
              AEvent->type() == QEvent::MouseButtonDblClick)) {
@@ -370,52 +407,79 @@ void TNotebookPane::MenuNewNotebook()
 
 void TNotebookPane::MenuNewSubNotebook()
 {
-    const int64_t parent = FSelectedNotebookId;
-    if (parent == 0)
+    NewSubNotebook(FSelectedNotebookId);
+}
+
+void TNotebookPane::NewSubNotebook(int64_t AParentId)
+{
+    if (AParentId == 0)
         return;
     QString name;
     if (!InputDlg(QStringLiteral("New Sub-Notebook"), QStringLiteral("Sub-notebook name:"),
                   QString(), name))
         return;
-    const int64_t id = AppDB->CreateNotebook(name, parent);
+    const int64_t id = AppDB->CreateNotebook(name, AParentId);
     RefreshNotebooks();
     SelectNotebook(id);
 }
 
 void TNotebookPane::MenuRenameNotebook()
 {
-    QListWidgetItem* item = SelectedRow(FNotebookList);
+    if (const QListWidgetItem* item = SelectedRow(FNotebookList))
+        RenameNotebook(item->data(NbIdRole).toLongLong());
+}
+
+void TNotebookPane::RenameNotebook(int64_t AId)
+{
+    const QListWidgetItem* item = nullptr;
+    for (int i = 0; i < FNotebookList->count() && !item; ++i)
+        if (AId != 0 && FNotebookList->item(i)->data(NbIdRole).toLongLong() == AId)
+            item = FNotebookList->item(i);
     if (!item)
         return;
-    const int64_t id = item->data(NbIdRole).toLongLong();
     const QString def = RenameDefault(item->text());
     QString name;
     if (!InputDlg(QStringLiteral("Rename Notebook"), QStringLiteral("New name:"), def, name))
         return;
-    AppDB->RenameNotebook(id, name);
+    AppDB->RenameNotebook(AId, name);
     RefreshNotebooks();
 }
 
 void TNotebookPane::MenuDeleteNotebook()
 {
-    QListWidgetItem* item = SelectedRow(FNotebookList);
-    if (!item)
+    if (const QListWidgetItem* item = SelectedRow(FNotebookList))
+        DeleteNotebook(item->data(NbIdRole).toLongLong());
+}
+
+void TNotebookPane::DeleteNotebook(int64_t AId)
+{
+    const TNotebookArray notebooks = AppDB->GetNotebooks();
+    const auto notebook = std::find_if(notebooks.begin(), notebooks.end(),
+                                       [AId](const TNotebook& ANb) { return ANb.Id == AId; });
+    if (AId == 0 || notebook == notebooks.end())
         return;
-    const int64_t id = item->data(NbIdRole).toLongLong();
     std::vector<int64_t> children;
-    for (const TNotebook& nb : AppDB->GetNotebooks())
-        if (nb.ParentId == id)
+    for (const TNotebook& nb : notebooks)
+        if (nb.ParentId == AId)
             children.push_back(nb.Id);
+    // The question names the notebook it deletes.
+    const QString named = QStringLiteral("the notebook \"%1\"").arg(notebook->Name);
     const QString message =
         children.empty()
-            ? QStringLiteral("Delete this notebook and all its notes? This cannot be undone.")
-            : QStringLiteral("Delete this notebook, its ") + QString::number(children.size()) +
-                  QStringLiteral(" sub-notebook(s), and all their notes? This cannot be undone.");
+            ? QStringLiteral("Delete %1 and all its notes? This cannot be undone.").arg(named)
+            : QStringLiteral("Delete %1, its %2 sub-notebook(s), and all their notes? This cannot "
+                             "be undone.")
+                  .arg(named, QString::number(children.size()));
     if (!ConfirmDlg(QStringLiteral("Delete Notebook"), message))
         return;
-    for (int64_t child : children)
-        AppDB->DeleteNotebook(child, true);
-    AppDB->DeleteNotebook(id, true);
+    // Each notebook's notes take their stored copies with them, as a deleted note does; the
+    // files go after the store has deleted the records, so a failing delete keeps both.
+    children.push_back(AId);
+    for (int64_t nb : children) {
+        const TStringArray paths = AppDB->GetNotebookAttachmentFilePaths(nb);
+        AppDB->DeleteNotebook(nb, true);
+        RemoveStoredCopies(paths);
+    }
     FSelectedNotebookId = 0;
     FMenuNewSubNotebook->setEnabled(false);
     RefreshNotebooks();

@@ -41,7 +41,8 @@ public:
     TNotebookSelectEvent OnNotebookSelected;
     TTagSelectEvent OnTagSelected;
 
-    // The popup menu's commands.
+    // The popup menu's commands; those on a notebook act on the selected row. The popup menu's
+    // own act on the row it was opened on (none below the rows).
     void MenuNewNotebook();
     void MenuNewSubNotebook();
     void MenuRenameNotebook();
@@ -59,6 +60,14 @@ protected:
 
 private:
     void BuildNotebookMenu();
+    // Opens the popup menu at AGlobalPos for AItem; without a row it offers only "New Notebook".
+    void PopupNotebookMenu(QListWidgetItem* AItem, const QPoint& AGlobalPos);
+    // The row a popup menu item acts on.
+    int64_t MenuRowId();
+    // The commands on one row, by its notebook id; 0 or a row no longer listed does nothing.
+    void NewSubNotebook(int64_t AParentId);
+    void RenameNotebook(int64_t AId);
+    void DeleteNotebook(int64_t AId);
     bool NotebookListMouseDown(const QPoint& APos);
     void NotebookListSelectItem(QListWidgetItem* AItem);
     void TagListSelectItem(QListWidgetItem* AItem);
@@ -72,6 +81,9 @@ private:
     int64_t FSelectedTagId = 0;
     bool FInRefresh = false;
     QAction* FMenuNewSubNotebook;
+    // The popup menu's commands on a row, and the row it was opened on.
+    std::vector<QAction*> FRowActions;
+    int64_t FMenuNotebookId = 0;
     std::vector<int64_t> FCollapsedIds;
     int FPPI;
 };

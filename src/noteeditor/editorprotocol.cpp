@@ -18,6 +18,9 @@
 
 namespace {
 
+// The save status while a page is started in place of one whose process ended.
+const QString RestartingStatus = QStringLiteral("Restarting\u2026");
+
 // A member's value as text: strings as they are, numbers and booleans written out.
 QString JsonText(const QJsonValue& AValue)
 {
@@ -147,8 +150,10 @@ void TNoteEditor::HandleJSMessage(const QString& AJsonStr)
             SendToJS(QStringLiteral("{\"type\":\"setViewMode\",\"readOnly\":true}"));
         }
         if (restarted) {
-            if (FStatusText == QStringLiteral("Restarting\u2026"))
-                SetSaveStatus(FStatusAfterRestart);
+            // Unless the user has changed the note meanwhile, the status says what happened (a
+            // message has said what may have been lost).
+            if (FStatusText == RestartingStatus)
+                SetSaveStatus(QStringLiteral("Editor restarted"));
             // Unless the user has gone to another control meanwhile.
             if (std::exchange(FRefocus, false) && (!window()->focusWidget() || PageHasFocus()))
                 FocusBrowserHost();
@@ -384,12 +389,12 @@ void TNoteEditor::PageProcessFailed()
     // What it was asked and did not answer will not be answered any more.
     FUnansweredFlush = 0;
     StopWaitingForPage(lost == 0);
+    // Said once the note's save below has: "Saved" would tell of the page that has gone.
     auto status = qScopeGuard([this, lost] {
-        FStatusAfterRestart = FStatusText;
-        if (lost != 0)
-            SetSaveStatus(QStringLiteral("Not saved"));
-        else if (FRestarting)
-            SetSaveStatus(QStringLiteral("Restarting\u2026"));
+        if (FRestarting)
+            SetSaveStatus(RestartingStatus);
+        else if (lost != 0)
+            SetSaveStatus(QStringLiteral("Editor stopped"));
     });
     // The new page says "ready" and is given the open note as at any start.
     if (restart)

@@ -127,6 +127,8 @@ TNoteEditor::TNoteEditor(QWidget* AOwner) : TPanel(AOwner)
     FToolbar->SetColor(face);
     FSaveStatus = NewPlainLabel(QString(), FToolbar);
     FSaveStatus->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    // A longer word of what happened ("Editor restarted") takes two lines.
+    FSaveStatus->setWordWrap(true);
     FToolbar->AddAligned(FSaveStatus, alRight, SaveStatusWidth);
     FTitleEdit = new QLineEdit(FToolbar);
     QFont titleFont = FTitleEdit->font();
@@ -169,6 +171,9 @@ TNoteEditor::TNoteEditor(QWidget* AOwner) : TPanel(AOwner)
     FWVFocusTimer = new QTimer(this);
     FWVFocusTimer->setInterval(150);
     connect(FWVFocusTimer, &QTimer::timeout, this, Guarded([this] { WVFocusTimerTick(); }));
+    FRetryTimer = new QTimer(this);
+    FRetryTimer->setInterval(SaveRetryMs);
+    connect(FRetryTimer, &QTimer::timeout, this, Guarded([this] { RetryTimerTick(); }));
     FAnswerTimer = new QTimer(this);
     FAnswerTimer->setSingleShot(true);
     connect(FAnswerTimer, &QTimer::timeout, this, Guarded([this] {
@@ -181,6 +186,7 @@ TNoteEditor::TNoteEditor(QWidget* AOwner) : TPanel(AOwner)
 TNoteEditor::~TNoteEditor()
 {
     FSaveTimer->stop();
+    FRetryTimer->stop();
     FInitTimer->stop();
 }
 
@@ -295,8 +301,17 @@ void TNoteEditor::ToggleSummary()
     }
 }
 
+void TNoteEditor::FocusBodyOnLoad(int64_t ANoteId)
+{
+    FFocusBodyOf = ANoteId;
+    if (ANoteId != 0)
+        FocusBrowserHost();
+}
+
 void TNoteEditor::LoadNote(int64_t ANoteId)
 {
+    if (ANoteId != FFocusBodyOf)
+        FFocusBodyOf = 0;
     SaveIfDirty();
     FSaveTimer->stop();
     FPendingNoteId = 0;
@@ -317,7 +332,14 @@ void TNoteEditor::LoadNote(int64_t ANoteId)
             DoLoadNote(0);
         return;
     }
-    const TNote note = AppDB->GetNote(ANoteId);
+    TNote note = AppDB->GetNote(ANoteId);
+    // Changes that could not be saved yet are what the note holds for the user.
+    const auto unsaved = FUnsaved.find(ANoteId);
+    if (unsaved != FUnsaved.end()) {
+        note.Title = unsaved->second.Title;
+        note.Summary = unsaved->second.Summary;
+        note.Body = unsaved->second.Body;
+    }
     FCurrentHTML = note.Body;
     SetTitleLocked(false);
     FSummaryToggle->setEnabled(true);
@@ -329,8 +351,8 @@ void TNoteEditor::LoadNote(int64_t ANoteId)
         FSummaryMemo->setPlainText(note.Summary);
     }
     CollapseSummary();
-    FDirty = false;
-    SetSaveStatus(QString());
+    FDirty = unsaved != FUnsaved.end();
+    SetSaveStatus(FDirty ? QStringLiteral("Not saved") : QString());
     if (FReady)
         DoLoadNote(ANoteId);
     else
@@ -339,23 +361,27 @@ void TNoteEditor::LoadNote(int64_t ANoteId)
 
 void TNoteEditor::DoLoadNote(int64_t ANoteId, bool AAtPlace)
 {
-    FEditMode = true;
+    FEditMode = ANoteId != 0;
     ++FLoadSeq;
     FLoadNotes[FLoadSeq] = ANoteId;
     // Reports of older loads than these cannot be in flight any more.
     while (FLoadNotes.size() > 64)
         FLoadNotes.erase(FLoadNotes.begin());
     QString place;
-    if (AAtPlace) {
-        if (FPlace.NoteId == ANoteId)
-            place = QStringLiteral(",\"scroll\":\"") + JSONEscapeStr(FPlace.Scroll) +
-                    QStringLiteral("\",\"block\":\"") + JSONEscapeStr(FPlace.Block) +
-                    QStringLiteral("\",\"caret\":\"") + JSONEscapeStr(FPlace.Caret) + u'"';
-        if (FRefocus)
-            place += QStringLiteral(",\"focus\":\"true\"");
-    }
+    if (AAtPlace && FPlace.NoteId == ANoteId)
+        place = QStringLiteral(",\"scroll\":\"") + JSONEscapeStr(FPlace.Scroll) +
+                QStringLiteral("\",\"block\":\"") + JSONEscapeStr(FPlace.Block) +
+                QStringLiteral("\",\"caret\":\"") + JSONEscapeStr(FPlace.Caret) + u'"';
+    // The page puts the caret into the body as it shows the note, before it confirms the load
+    // and is given the keys held back until then.
+    const bool focusBody = ANoteId != 0 && std::exchange(FFocusBodyOf, 0) == ANoteId;
+    if ((AAtPlace && FRefocus) || focusBody)
+        place += QStringLiteral(",\"focus\":\"true\"");
     SendToJS(QStringLiteral("{\"type\":\"load\",\"html\":\"") + JSONEscapeStr(FCurrentHTML) +
              QStringLiteral("\",\"seq\":\"") + QString::number(FLoadSeq) + u'"' + place + u'}');
+    // Without a note the page takes no typing.
+    if (ANoteId == 0)
+        SendToJS(QStringLiteral("{\"type\":\"setViewMode\",\"readOnly\":true}"));
     WatchForAnswer();
     FTagStrip->LoadForNote(ANoteId);
     FAttachPane->LoadForNote(ANoteId);
@@ -435,8 +461,14 @@ void TNoteEditor::SaveNow()
         return;
     FSaveTimer->stop();
     const int64_t noteId = FNoteId;
-    AppDB->SaveNote(noteId, TrimText(FTitleEdit->text()), FSummaryMemo->toPlainText(),
-                    FCurrentHTML);
+    // A note is never stored without a title: an emptied one is stored as a new note's is.
+    QString title = TrimText(FTitleEdit->text());
+    if (title.isEmpty())
+        title = QStringLiteral("Untitled");
+    if (!StoreNote(noteId, title, FSummaryMemo->toPlainText(), FCurrentHTML)) {
+        SetSaveStatus(QStringLiteral("Not saved"));
+        return;
+    }
     TStringArray keep;
     ExtractAnnotSpanIds(FCurrentHTML, keep);
     // The records about to go are kept while the note is shown: an undo can bring their spans
@@ -455,16 +487,119 @@ void TNoteEditor::SaveNow()
 
 void TNoteEditor::SaveLateReport(int64_t ANoteId, const QString& AHTML)
 {
-    const TNote note = AppDB->GetNote(ANoteId);
-    if (note.Id == 0 || note.Body == AHTML)
+    TNote note = AppDB->GetNote(ANoteId);
+    if (note.Id == 0)
         return;
-    AppDB->SaveNote(ANoteId, note.Title, note.Summary, AHTML);
+    const auto unsaved = FUnsaved.find(ANoteId);
+    if (unsaved != FUnsaved.end()) {
+        note.Title = unsaved->second.Title;
+        note.Summary = unsaved->second.Summary;
+    } else if (note.Body == AHTML) {
+        return;
+    }
+    if (!StoreNote(ANoteId, note.Title, note.Summary, AHTML))
+        return;
     TStringArray keep;
     ExtractAnnotSpanIds(AHTML, keep);
     AppDB->SyncAnnotations(ANoteId, keep);
     // The note is no longer shown: its annotations are not in the annotations pane.
     if (OnNoteSaved)
         OnNoteSaved(this, ANoteId);
+}
+
+namespace {
+
+// Why a save failed, in the user's words.
+QString SaveFailureReason(const std::exception& AError)
+{
+    const auto* db = dynamic_cast<const ESQLiteError*>(&AError);
+    switch (db ? db->Code() & 0xff : 0) {
+    case 5: // busy
+    case 6: // locked
+        return QStringLiteral("the database file is in use by another program");
+    case 8: // read-only
+        return QStringLiteral("the database file cannot be written to");
+    case 13: // full
+        return QStringLiteral("the disk is full");
+    case 10: // I/O error
+        return QStringLiteral("the database file could not be written");
+    default:
+        return QStringLiteral("the database refused the change (%1)")
+            .arg(QString::fromUtf8(AError.what()));
+    }
+}
+
+} // namespace
+
+bool TNoteEditor::StoreNote(int64_t ANoteId, const QString& ATitle, const QString& ASummary,
+                            const QString& ABody)
+{
+    try {
+        AppDB->SaveNote(ANoteId, ATitle, ASummary, ABody);
+    } catch (const std::exception& e) {
+        const bool first = FUnsaved.empty();
+        FUnsaved[ANoteId] = {ATitle, ASummary, ABody};
+        if (!FRetryTimer->isActive())
+            FRetryTimer->start();
+        if (first && OnSaveFailed) {
+            const QString title = TrimText(ATitle);
+            const QString note = title.isEmpty() ? QStringLiteral("an untitled note")
+                                                 : QStringLiteral("\"%1\"").arg(title);
+            OnSaveFailed(this,
+                         QStringLiteral("The changes to %1 could not be saved yet: %2.\r\nThey "
+                                        "stay in Quorvel and will be saved again; closing Quorvel "
+                                        "before that would lose them.")
+                             .arg(note, SaveFailureReason(e)));
+        }
+        return false;
+    }
+    FUnsaved.erase(ANoteId);
+    if (FUnsaved.empty())
+        FRetryTimer->stop();
+    return true;
+}
+
+void TNoteEditor::RetryTimerTick()
+{
+    RetryUnsaved();
+}
+
+void TNoteEditor::RetryUnsaved()
+{
+    std::vector<int64_t> ids;
+    for (const auto& entry : FUnsaved)
+        ids.push_back(entry.first);
+    for (int64_t id : ids) {
+        const auto it = FUnsaved.find(id);
+        if (it == FUnsaved.end())
+            continue;
+        if (id == FNoteId && FDirty) {
+            // The open note's changes are the editor's own; while the page is asked for its
+            // pending edit, the answer's save comes first.
+            if (!AwaitingPage())
+                SaveNow();
+            continue;
+        }
+        const TUnsaved changes = it->second;
+        if (!StoreNote(id, changes.Title, changes.Summary, changes.Body))
+            continue;
+        TStringArray keep;
+        ExtractAnnotSpanIds(changes.Body, keep);
+        AppDB->SyncAnnotations(id, keep);
+        if (OnNoteSaved)
+            OnNoteSaved(this, id);
+    }
+}
+
+QStringList TNoteEditor::UnsavedNotes() const
+{
+    QStringList notes;
+    for (const auto& [id, changes] : FUnsaved) {
+        const QString title = TrimText(changes.Title);
+        notes << (title.isEmpty() ? QStringLiteral("an untitled note")
+                                  : QStringLiteral("\"%1\"").arg(title));
+    }
+    return notes;
 }
 
 void TNoteEditor::RestoreAnnotations(int64_t ANoteId, const QString& AHTML)

@@ -9,6 +9,7 @@
 #include "notetagstrip.h"
 
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -53,6 +54,10 @@ public:
     void Clear();
     void HandleTagAction(const QString& AId, const QString& AColour, const QString& AAction);
     void HandleAnnotationAction(const QString& ASpanId, const QString& AAction);
+    // For the note ANoteId about to be loaded (a note just made): the keyboard focus goes to
+    // the page at once, so that the keys typed from now on wait for the page to show the note,
+    // and the page puts the caret into the note's body as it shows it.
+    void FocusBodyOnLoad(int64_t ANoteId);
     void OpenTagModal();
     void OpenAnnotModal();
     void ToggleEditView();
@@ -121,6 +126,17 @@ public:
     // (0: nothing was lost). The waits for the page end with it, as answered when nothing was
     // lost.
     std::function<void(QObject* ASender, int64_t ALostNote)> OnPageFailed;
+    // A save failed (the file is busy or read-only, the disk full, a trigger of the file
+    // refused it) and no other note was waiting to be saved again: AText tells the user in
+    // plain words. The changes stay in the editor, and the note is saved again every
+    // SaveRetryMs and at every later save until that works.
+    std::function<void(QObject* ASender, const QString& AText)> OnSaveFailed;
+    // The notes whose changes could not be saved yet, as the user knows them (their titles);
+    // empty when everything is in the store.
+    QStringList UnsavedNotes() const;
+    // Tries once more to save every note whose changes could not be saved yet.
+    void RetryUnsaved();
+    static constexpr int SaveRetryMs = 5000;
 
     // Read access for the window and the tests.
     bool Dirty() const { return FDirty; }
@@ -150,6 +166,11 @@ private:
     // AAtPlace: the note is shown where the user was in it (a page started again).
     void DoLoadNote(int64_t ANoteId, bool AAtPlace = false);
     void SaveNow();
+    // Writes a note's title, summary and body; when that fails, keeps them to be written again
+    // (see OnSaveFailed) and returns false.
+    bool StoreNote(int64_t ANoteId, const QString& ATitle, const QString& ASummary,
+                   const QString& ABody);
+    void RetryTimerTick();
     void MarkDirty();
     void SetSaveStatus(const QString& AText);
     void SendToJS(const QString& AJsonStr);
@@ -275,8 +296,8 @@ private:
     // takes the keyboard focus if the page before had it when its process ended.
     bool FStartedAgain = false;
     bool FRefocus = false;
-    // The save status once the new page shows the note, unless the user changed it meanwhile.
-    QString FStatusAfterRestart;
+    // The note whose next load puts the caret into its body (0: none).
+    int64_t FFocusBodyOf = 0;
     bool PageHasFocus() const;
     void NotifyLoadShown();
     // The save status without the wait's "Saving…".
@@ -287,6 +308,14 @@ private:
     TAnnotationArray FRemovedAnnotations;
     void RestoreAnnotations(int64_t ANoteId, const QString& AHTML);
     bool WasRemovedAnnotation(const QString& ASpanId) const;
+    // The notes whose save failed, with what is to be written (the open note's is the editor's
+    // own while it is shown), and the timer that tries again.
+    struct TUnsaved
+    {
+        QString Title, Summary, Body;
+    };
+    std::map<int64_t, TUnsaved> FUnsaved;
+    QTimer* FRetryTimer = nullptr;
     // Tests see the page's messages here instead of a browser, and the page started again.
     std::function<void(const QString&)> FPostHook;
     std::function<void()> FStartHook;

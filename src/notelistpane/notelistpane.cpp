@@ -4,13 +4,11 @@
 #include "dlgseam.h"
 #include "dmdialogs.h"
 #include "guarded.h"
-#include "programfolder.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QContextMenuEvent>
-#include <QFile>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPainter>
@@ -77,25 +75,13 @@ private:
     int FPPI;
 };
 
-// A stored attachment path is relative to the program folder; one that leaves it (absolute,
-// or with a ".." step) is never acted on.
-bool IsSafeRelativePath(const QString& APath)
-{
-    QString p = APath;
-    p.replace(u'\\', u'/');
-    if (p.isEmpty() || p.startsWith(u'/') || (p.size() > 1 && p.at(1) == u':'))
-        return false;
-    const QStringList parts = p.split(u'/');
-    return !parts.contains(QStringLiteral(".."));
-}
-
 } // namespace
 
 TNoteListPane::TNoteListPane(QWidget* AOwner) : TPanel(AOwner)
 {
-    const int sort = AppDB->GetSettingInt(QStringLiteral("note_sort"), 0);
+    const int sort = AppDB->GetSettingInt(settingkeys::NoteSort);
     FSortPref = sort >= 0 && sort <= 2 ? static_cast<TNoteSort>(sort) : nsByModified;
-    const int dir = AppDB->GetSettingInt(QStringLiteral("note_sort_dir"), 0);
+    const int dir = AppDB->GetSettingInt(settingkeys::NoteSortDir);
     FSortDir = dir == 1 ? nsdAsc : nsdDesc;
 
     SetColor(PaneColour);
@@ -254,6 +240,9 @@ void TNoteListPane::FillRows(const std::vector<std::pair<QString, int64_t>>& ARo
         item->setData(NotePlaceholderRole, true);
         FList->addItem(item);
     }
+    // A new listing starts at its top; a refresh of the same one keeps its place.
+    if (!FRefreshing)
+        FList->scrollToTop();
 }
 
 void TNoteListPane::ShowNotebook(int64_t ANotebookId)
@@ -357,7 +346,7 @@ void TNoteListPane::SortComboChange()
 {
     const int index = FSortCombo->currentIndex();
     FSortPref = index >= 0 && index <= 2 ? static_cast<TNoteSort>(index) : nsByModified;
-    AppDB->SetSettingInt(QStringLiteral("note_sort"), FSortPref);
+    AppDB->SetSettingInt(settingkeys::NoteSort, FSortPref);
     RefreshCurrent();
 }
 
@@ -365,7 +354,7 @@ void TNoteListPane::SortDirBtnClick()
 {
     FSortDir = FSortDir == nsdDesc ? nsdAsc : nsdDesc;
     FSortDirBtn->setText(FSortDir == nsdDesc ? ArrowDown : ArrowUp);
-    AppDB->SetSettingInt(QStringLiteral("note_sort_dir"), FSortDir);
+    AppDB->SetSettingInt(settingkeys::NoteSortDir, FSortDir);
     RefreshCurrent();
 }
 
@@ -408,6 +397,8 @@ void TNoteListPane::MenuNewNote()
         return;
     const int64_t id = AppDB->CreateNote(notebookId, title);
     RefreshCurrent();
+    if (OnNewNote)
+        OnNewNote(this, id);
     SelectNote(id);
     if (OnNoteCreated)
         OnNoteCreated(this);
@@ -524,16 +515,7 @@ void TNoteListPane::DeleteNote(int64_t ANoteId)
         // both.
         const TStringArray paths = AppDB->GetAttachmentFilePaths(ANoteId);
         AppDB->DeleteNote(ANoteId);
-        const QString folder = ProgramFolder();
-        for (const QString& path : paths) {
-            if (!IsSafeRelativePath(path))
-                continue;
-            QString rel = path;
-            rel.replace(u'\\', u'/');
-            const QString full = folder + u'/' + rel;
-            if (QFile::exists(full))
-                QFile::remove(full);
-        }
+        RemoveStoredCopies(paths);
         RefreshCurrent();
         if (OnNoteDeleted)
             OnNoteDeleted(this);

@@ -42,6 +42,8 @@ public:
 
     TNoteSelectEvent OnNoteSelected;
     TNotifyEvent OnNoteCreated;
+    // A note has been made by "New Note"; raised with its id right before its row is selected.
+    TNoteSelectEvent OnNewNote;
     TNotifyEvent OnNoteDeleted;
     TNotifyEvent OnNoteMoved;
     // Raised before a command reads or changes a note (rename, move, duplicate, delete), so

@@ -64,6 +64,8 @@ TNoteTagStrip::TNoteTagStrip(QWidget* AOwner) : TPanel(AOwner)
     FAddEdit->installEventFilter(this);
     FAddEdit->lineEdit()->installEventFilter(this);
     connect(FAddBtn, &QPushButton::clicked, this, Guarded([this] { CommitAdd(); }));
+    FAddEdit->setEnabled(false);
+    FAddBtn->setEnabled(false);
 }
 
 bool TNoteTagStrip::eventFilter(QObject* AWatched, QEvent* AEvent)
@@ -84,6 +86,9 @@ bool TNoteTagStrip::eventFilter(QObject* AWatched, QEvent* AEvent)
 void TNoteTagStrip::LoadForNote(int64_t ANoteId)
 {
     FNoteId = ANoteId;
+    // Without a note there is nothing to tag.
+    FAddEdit->setEnabled(ANoteId != 0);
+    FAddBtn->setEnabled(ANoteId != 0);
     Refresh();
 }
 

@@ -1,6 +1,7 @@
 #include "../dmdialogs/testsupport.h"
 #include "attachmentpane.h"
 #include "attachstore.h"
+#include "hostilecopies.h"
 
 #include <QDir>
 #include <QFile>
@@ -143,24 +144,6 @@ private Q_SLOTS:
         QCOMPARE(FileUrl("C:\\x\\y.txt").contains('\\'), false);
     }
 
-    void storedCopyPaths_data()
-    {
-        QTest::addColumn<QString>("path");
-        QTest::addColumn<bool>("safe");
-        QTest::newRow("stored") << "attachments/1.pdf" << true;
-        QTest::newRow("backslash") << "attachments\\1.pdf" << true;
-        QTest::newRow("up") << "attachments/../quorvel.db" << false;
-        QTest::newRow("absolute") << "/etc/passwd" << false;
-        QTest::newRow("drive") << "C:/x" << false;
-        QTest::newRow("empty") << "" << false;
-    }
-    void storedCopyPaths()
-    {
-        QFETCH(QString, path);
-        QFETCH(bool, safe);
-        QCOMPARE(IsStoredCopyPath(path), safe);
-    }
-
     void attachCopiesAndLists()
     {
         const QString source = FStore->Path("Report.PDF");
@@ -195,6 +178,46 @@ private Q_SLOTS:
         f.Pane->ToggleButton()->click();
         QCOMPARE(f.Pane->height(), 30);
         QVERIFY(!f.Pane->ListScroll()->isVisible());
+    }
+
+    // The attach dialog opens in the user's home folder, then in the folder of the file chosen
+    // last (also when that file was refused); a cancelled dialog changes nothing. "+ Attach" is
+    // enabled only while a note is open.
+    void attachDialogFolder()
+    {
+        const QString home = FStore->Path("home"), docs = FStore->Path("docs");
+        QVERIFY(QDir().mkpath(home) && QDir().mkpath(docs + "/sub"));
+        const QByteArray oldHome = qgetenv("HOME");
+        qputenv("HOME", QFile::encodeName(home));
+        const auto restoreHome = qScopeGuard([&] { qputenv("HOME", oldHome); });
+        WriteFile(docs + "/a.txt", "a");
+        TPaneInBar f;
+        QVERIFY(!f.Pane->AttachButton()->isEnabled());
+        f.Pane->LoadForNote(FNote);
+        QVERIFY(f.Pane->AttachButton()->isEnabled());
+        QStringList opened;
+        auto answer = [&](const QString& APath) {
+            return [&opened, APath](QDialog& ADialog) {
+                opened << static_cast<QFileDialog&>(ADialog).directory().absolutePath();
+                if (APath.isEmpty())
+                    ADialog.reject();
+                else
+                    dlgseam::ChooseFile(APath)(ADialog);
+            };
+        };
+        dlgseam::PushAnswer(answer(docs + "/a.txt"));
+        f.Pane->AttachButton()->click();
+        dlgseam::PushAnswer(answer(QString()));
+        f.Pane->AttachButton()->click();
+        dlgseam::PushAnswer(answer(docs + "/sub"));
+        ExpectMessages(1);
+        f.Pane->AttachButton()->click();
+        dlgseam::PushAnswer(answer(QString()));
+        f.Pane->AttachButton()->click();
+        QCOMPARE(opened, (QStringList{home, docs, docs, docs}));
+        QCOMPARE(AppDB->GetAttachments(FNote).size(), size_t(1));
+        f.Pane->LoadForNote(0);
+        QVERIFY(!f.Pane->AttachButton()->isEnabled());
     }
 
     // Only a regular file is attached; anything else is refused before it is opened (a pipe
@@ -283,8 +306,11 @@ private Q_SLOTS:
     {
         TPaneInBar f;
         f.Pane->LoadForNote(0);
+        // Without a note "+ Attach" is disabled; should the command run all the same, it says
+        // why it does nothing.
+        QVERIFY(!f.Pane->AttachButton()->isEnabled());
         ExpectMessages(1);
-        f.Pane->AttachButton()->click();
+        f.Pane->AttachBtnClick();
         QCOMPARE(dlgseam::Shown(),
                  QStringList{"Quorvel|Please open a note before attaching a file."});
 
@@ -319,6 +345,91 @@ private Q_SLOTS:
         QCOMPARE(AppDB->GetAttachments(FNote).size(), size_t(1));
         QCOMPARE(AppDB->GetAttachments(FNote).front().FileName, QString("gone.txt"));
         QCOMPARE(ReadFile(FStore->Path("quorvel-outside.txt")), QByteArray("keep"));
+    }
+
+    // A record that names no stored copy (a file beside the program, anywhere on the machine,
+    // deeper in the folder, a link) opens, previews and exports nothing, and its deletion
+    // removes only the record.
+    void hostileRecordsReachNoFile_data() { hostile::AddRows(); }
+    void hostileRecordsReachNoFile()
+    {
+        QFETCH(QString, path);
+        const hostile::TFiles files(FStore->Dir.path());
+        const QString stored = files.Resolve(path);
+        AppDB->AddAttachment(FNote, "exhibit.txt", "text/plain", stored, 11);
+        TPaneInBar f;
+        f.Pane->LoadForNote(FNote);
+        ExpectMessages(2);
+        f.RowButton(0, "Export")->click();
+        f.Pane->OpenClick(0);
+        const QString missing = "Quorvel|File not found: " + FullPath(stored);
+        QCOMPARE(dlgseam::Shown(), (QStringList{missing, missing}));
+        QVERIFY(!f.Pane->ViewerOuter()->isVisibleTo(f.Pane));
+        dlgseam::PushAnswer(Yes());
+        f.RowButton(0, "\u2715")->click();
+        QVERIFY(AppDB->GetAttachments(FNote).empty());
+        files.VerifyUntouched();
+    }
+
+    // Export suggests the name's last part only, in the folder the dialog shows.
+    void exportSuggestsLastPartOfName_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("suggested");
+        QTest::newRow("climbing out") << "../../../../tmp/exported-here.txt"
+                                      << "exported-here.txt";
+        QTest::newRow("absolute") << "/tmp/x.txt"
+                                  << "x.txt";
+        QTest::newRow("leading dots") << "..hidden.txt"
+                                      << "hidden.txt";
+        QTest::newRow("nothing left") << "../.."
+                                      << "attachment";
+        QTest::newRow("folder only") << "dir/"
+                                     << "attachment";
+        QTest::newRow("plain") << "minutes.2024.html"
+                               << "minutes.2024.html";
+    }
+    void exportSuggestsLastPartOfName()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, suggested);
+        QDir().mkpath(AttachDir());
+        WriteFile(FullPath("attachments/0c1.txt"), "exhibit");
+        AppDB->AddAttachment(FNote, name, "text/plain", "attachments/0c1.txt", 7);
+        const QString out = FStore->Path("out");
+        QVERIFY(QDir().mkpath(out));
+        TPaneInBar f;
+        f.Pane->LoadForNote(FNote);
+        QString shown;
+        dlgseam::PushAnswer([&](QDialog& ADialog) {
+            auto& dialog = static_cast<QFileDialog&>(ADialog);
+            dialog.setDirectory(out);
+            shown = dialog.findChild<QLineEdit*>("fileNameEdit")->text();
+            ADialog.accept(); // Enter on what the dialog shows
+        });
+        f.RowButton(0, "Export")->click();
+        QCOMPARE(shown, suggested);
+        QCOMPARE(QDir(out).entryList(QDir::Files), QStringList{suggested});
+        QCOMPARE(ReadFile(out + "/" + suggested), QByteArray("exhibit"));
+    }
+
+    // With a loose umask an attached copy is the user's alone.
+    void attachedCopyIsPrivate()
+    {
+        const mode_t previous = ::umask(0);
+        auto restore = qScopeGuard([previous] { ::umask(previous); });
+        const QString source = FStore->Path("brief.txt");
+        WriteFile(source, "brief");
+        TPaneInBar f;
+        f.Pane->LoadForNote(FNote);
+        dlgseam::PushAnswer(dlgseam::ChooseFile(source));
+        f.Pane->AttachButton()->click();
+        struct stat st = {};
+        const QString copy = FullPath(AppDB->GetAttachments(FNote).at(0).FilePath);
+        QCOMPARE(::stat(QFile::encodeName(copy).constData(), &st), 0);
+        QCOMPARE(int(st.st_mode & 07777), 0600);
+        QCOMPARE(::stat(QFile::encodeName(AttachDir()).constData(), &st), 0);
+        QCOMPARE(int(st.st_mode & 07777), 0700);
     }
 
     void exportAndDelete()

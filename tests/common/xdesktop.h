@@ -3,13 +3,18 @@
 #pragma once
 
 #include <QElapsedTimer>
+#include <QPoint>
 #include <QProcess>
 #include <QString>
 #include <QTest>
 #include <algorithm>
 #include <atomic>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <dlfcn.h>
 #include <fcntl.h>
+#include <initializer_list>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
@@ -108,6 +113,20 @@ public:
 
     QString Display() const { return FDisplay; }
 
+    // Starts both, and makes them the display of the toolkit this process starts next; false
+    // (the reason said on stderr) when that cannot be.
+    bool StartForThisProcess(int AWidth, int AHeight)
+    {
+        const QString error = Start(AWidth, AHeight);
+        if (!error.isEmpty()) {
+            std::fprintf(stderr, "FAIL: %s\n", qPrintable(error));
+            return false;
+        }
+        ::setenv("DISPLAY", qPrintable(FDisplay), 1);
+        ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+        return true;
+    }
+
     // One property of the root window as the X server holds it, read by xprop.
     QString RootProperty(const char* AName) const
     {
@@ -156,4 +175,120 @@ private:
 
     pid_t FServer = -1, FManager = -1;
     QString FDisplay;
+};
+
+// Input on an X display through the X test extension, loaded when needed: the server delivers
+// it as it does the keyboard's and the mouse's, to the window the window manager has given the
+// focus or that lies under the pointer.
+class TXInput
+{
+public:
+    // Keysyms used by the tests.
+    enum : unsigned long
+    {
+        ksReturn = 0xff0d,
+        ksEscape = 0xff1b,
+        ksDown = 0xff54,
+        ksUp = 0xff52,
+        ksF4 = 0xffc1,
+        ksF10 = 0xffc7,
+        ksShift = 0xffe1,
+        ksControl = 0xffe3,
+        ksAlt = 0xffe9
+    };
+
+    explicit TXInput(const QString& ADisplay)
+    {
+        static void* x11 = ::dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
+        static void* xtst = ::dlopen("libXtst.so.6", RTLD_NOW | RTLD_LOCAL);
+        if (!x11 || !xtst) {
+            FError = "libX11 or libXtst is missing";
+            return;
+        }
+        FOpen = reinterpret_cast<TOpen>(::dlsym(x11, "XOpenDisplay"));
+        FClose = reinterpret_cast<TClose>(::dlsym(x11, "XCloseDisplay"));
+        FFlush = reinterpret_cast<TClose>(::dlsym(x11, "XFlush"));
+        FKeycode = reinterpret_cast<TKeycode>(::dlsym(x11, "XKeysymToKeycode"));
+        FFakeKey = reinterpret_cast<TFakeKey>(::dlsym(xtst, "XTestFakeKeyEvent"));
+        FFakeButton = reinterpret_cast<TFakeKey>(::dlsym(xtst, "XTestFakeButtonEvent"));
+        FFakeMotion = reinterpret_cast<TFakeMotion>(::dlsym(xtst, "XTestFakeMotionEvent"));
+        if (!FOpen || !FClose || !FFlush || !FKeycode || !FFakeKey || !FFakeButton ||
+            !FFakeMotion) {
+            FError = "the X test extension's functions are missing";
+            return;
+        }
+        FDisplay = FOpen(ADisplay.toLocal8Bit().constData());
+        if (!FDisplay)
+            FError = "cannot open " + ADisplay;
+    }
+    ~TXInput()
+    {
+        if (FDisplay)
+            FClose(FDisplay); // flushes
+    }
+    TXInput(const TXInput&) = delete;
+    TXInput& operator=(const TXInput&) = delete;
+
+    // Empty when the display takes input.
+    QString Error() const { return FError; }
+
+    void Key(unsigned long AKeysym, bool ADown)
+    {
+        if (!FDisplay)
+            return;
+        FFakeKey(FDisplay, FKeycode(FDisplay, AKeysym), ADown ? 1 : 0, 0);
+        FFlush(FDisplay);
+    }
+    // The key pressed and released with the modifiers held.
+    void Tap(unsigned long AKeysym, std::initializer_list<unsigned long> AModifiers = {})
+    {
+        for (unsigned long m : AModifiers)
+            Key(m, true);
+        Key(AKeysym, true);
+        Key(AKeysym, false);
+        for (auto m = std::rbegin(AModifiers); m != std::rend(AModifiers); ++m)
+            Key(*m, false);
+    }
+    // Lower-case letters, digits and blanks, one key each; AGapMs apart, the program's own
+    // events handled meanwhile.
+    void Type(const QString& AText, int AGapMs = 20)
+    {
+        for (const QChar c : AText) {
+            Tap(c.unicode());
+            QTest::qWait(AGapMs);
+        }
+    }
+    void MoveTo(const QPoint& AScreenPos)
+    {
+        if (!FDisplay)
+            return;
+        FFakeMotion(FDisplay, 0, AScreenPos.x(), AScreenPos.y(), 0);
+        FFlush(FDisplay);
+    }
+    // A press and release of mouse button AButton (1 left, 3 right) where the pointer is.
+    void Click(unsigned int AButton)
+    {
+        if (!FDisplay)
+            return;
+        FFakeButton(FDisplay, AButton, 1, 0);
+        FFlush(FDisplay);
+        QTest::qWait(30);
+        FFakeButton(FDisplay, AButton, 0, 0);
+        FFlush(FDisplay);
+    }
+
+private:
+    struct XDisplay;
+    using TOpen = XDisplay* (*)(const char*);
+    using TClose = int (*)(XDisplay*);
+    using TKeycode = unsigned char (*)(XDisplay*, unsigned long);
+    using TFakeKey = int (*)(XDisplay*, unsigned int, int, unsigned long);
+    using TFakeMotion = int (*)(XDisplay*, int, int, int, unsigned long);
+    TOpen FOpen = nullptr;
+    TClose FClose = nullptr, FFlush = nullptr;
+    TKeycode FKeycode = nullptr;
+    TFakeKey FFakeKey = nullptr, FFakeButton = nullptr;
+    TFakeMotion FFakeMotion = nullptr;
+    XDisplay* FDisplay = nullptr;
+    QString FError;
 };

@@ -205,13 +205,8 @@ private Q_SLOTS:
 int main(int argc, char** argv)
 {
     TXDesktop desktop;
-    const QString error = desktop.Start(ScreenW, ScreenH);
-    if (!error.isEmpty()) {
-        std::fprintf(stderr, "FAIL: %s\n", qPrintable(error));
+    if (!desktop.StartForThisProcess(ScreenW, ScreenH))
         return 1;
-    }
-    ::setenv("DISPLAY", qPrintable(desktop.Display()), 1);
-    ::setenv("QT_QPA_PLATFORM", "xcb", 1);
     TQuorvelApplication app(argc, argv);
     TestDesktop test;
     return QTest::qExec(&test, argc, argv);

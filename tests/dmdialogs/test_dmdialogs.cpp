@@ -221,6 +221,39 @@ private Q_SLOTS:
         QCOMPARE(target, int64_t(2));
     }
 
+    // The list has the keyboard when the picker opens: the arrow keys pick a notebook and Enter
+    // moves the note there; Escape moves nothing.
+    void notebookPickerByKeys_data()
+    {
+        QTest::addColumn<QList<int>>("keys");
+        QTest::addColumn<bool>("result");
+        QTest::addColumn<qint64>("target");
+        QTest::newRow("Down, Enter") << QList<int>{Qt::Key_Down, Qt::Key_Return} << true << 4LL;
+        QTest::newRow("Up, Up, Enter")
+            << QList<int>{Qt::Key_Up, Qt::Key_Up, Qt::Key_Enter} << true << 1LL;
+        QTest::newRow("Enter at once") << QList<int>{Qt::Key_Return} << false << 2LL;
+        QTest::newRow("Down, Escape") << QList<int>{Qt::Key_Down, Qt::Key_Escape} << false << 2LL;
+    }
+    void notebookPickerByKeys()
+    {
+        QFETCH(QList<int>, keys);
+        QFETCH(bool, result);
+        QFETCH(qint64, target);
+        const TNotebookArray nbs = {
+            {1, 0, "Top", 0, 0}, {2, 1, "Kid", 0, 0}, {4, 0, "Other", 0, 0}};
+        bool listFocused = false;
+        dlgseam::PushAnswer([&](QDialog& ADialog) {
+            listFocused = qobject_cast<QListWidget*>(ADialog.focusWidget()) != nullptr;
+            for (int key : keys)
+                if (ADialog.isVisible())
+                    QTest::keyClick(ADialog.focusWidget(), Qt::Key(key));
+        });
+        int64_t chosen = -1;
+        QCOMPARE(NotebookPickerDlg("Move to Notebook", nbs, 2, chosen), result);
+        QVERIFY(listFocused);
+        QCOMPARE(chosen, int64_t(target));
+    }
+
     void linkEditDlgNeedsAnAddress()
     {
         QString url = "old", label = "lbl";

@@ -6,6 +6,7 @@
 #include "attachmentpane.h"
 #include "attachstore.h"
 #include "embeddedtagpane.h"
+#include "hostilecopies.h"
 #include "notebookpane.h"
 #include "notelistpane.h"
 #include "platformqt.h"
@@ -344,6 +345,80 @@ private Q_SLOTS:
                 if (note.Id != n.B)
                     QCOMPARE(AppDB->GetNote(note.Id).Body, QString("<p>alpha edited</p>"));
         }
+    }
+
+    // A database handed over with attachment records that name files beside the program, the
+    // database itself, files elsewhere and links: the note list's Duplicate copies only the
+    // note's own stored copies (also one recorded with a backslash), and its Delete removes only
+    // those; every other file stays, and the program goes on with its database.
+    void handedOverRecordsDuplicatedAndDeleted()
+    {
+        F->Close();
+        const QString folder = F->Folder();
+        const hostile::TFiles files(folder);
+        int64_t book = 0, note = 0;
+        {
+            TDatabase db(folder + "/quorvel.db");
+            book = db.CreateNotebook("Case", 0);
+            note = db.CreateNote(book, "Handed over");
+            db.SaveNote(note, "Handed over", "", "<p>exhibits</p>");
+            for (const auto& [name, path] : hostile::Forms())
+                db.AddAttachment(note, name, "text/plain", files.Resolve(path), 1);
+            for (const char* own : {"own.txt", "own2.txt"}) {
+                QFile f(folder + "/attachments/" + own);
+                QVERIFY(f.open(QIODevice::WriteOnly));
+                f.write(own);
+            }
+            db.AddAttachment(note, "own.txt", "text/plain", "attachments/own.txt", 7);
+            db.AddAttachment(note, "own2.txt", "text/plain", "attachments\\own2.txt", 8);
+        }
+        QVERIFY(F->Start(folder));
+        QVERIFY(F->OpenNote(book, note));
+        TNoteListPane* list = F->Form()->NoteListPane();
+        const auto command = [&](const QString& ACaption) {
+            RightClickRow(list->List(), NoteRow(list->List(), note));
+            QVERIFY(list->NoteMenu()->isVisible());
+            list->NoteMenu()->hide();
+            MenuAction(list->NoteMenu(), ACaption)->trigger();
+            QTRY_VERIFY_WITH_TIMEOUT(!F->Form()->WaitingForPage(), 5000);
+        };
+
+        const QStringList before = files.FolderEntries();
+        command("Duplicate");
+        int64_t copy = 0;
+        for (const TNote& n : AppDB->GetNotesByNotebook(book, nsByTitle, nsdAsc))
+            if (n.Id != note)
+                copy = n.Id;
+        QVERIFY(copy != 0);
+        const TNoteAttachmentArray copied = AppDB->GetAttachments(copy);
+        QStringList names;
+        for (const TNoteAttachment& a : copied) {
+            names << a.FileName;
+            QFile f(folder + "/" + a.FilePath);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QCOMPARE(f.readAll(), a.FileName.toUtf8());
+        }
+        names.sort();
+        QCOMPARE(names, (QStringList{"own.txt", "own2.txt"}));
+        QCOMPARE(files.FolderEntries().size(), before.size() + 2);
+        files.VerifyUntouched();
+
+        dlgseam::PushAnswer(Yes());
+        command("Delete");
+        QCOMPARE(AppDB->GetNote(note).Id, int64_t(0));
+        QVERIFY(!QFile::exists(folder + "/attachments/own.txt"));
+        QVERIFY(!QFile::exists(folder + "/attachments/own2.txt"));
+        QCOMPARE(AppDB->GetAttachments(copy).size(), size_t(2));
+        files.VerifyUntouched();
+        // The program still has its database: the copy opens and takes typing.
+        QVERIFY(F->OpenNote(book, copy));
+        F->ClickIntoEditor();
+        F->Type(" kept");
+        QTRY_COMPARE_WITH_TIMEOUT(F->Editor()->SaveStatus(), QString("Saved"), 6000);
+        const QList<QStringList> stored = QueryStoreFile(
+            folder + "/quorvel.db", QString("SELECT body FROM notes WHERE id=%1").arg(copy), 1);
+        QCOMPARE(stored.size(), 1);
+        QVERIFY2(stored[0][0].contains("kept"), qPrintable(stored[0][0]));
     }
 
     void embeddedTagOverTwoParagraphs()
@@ -926,7 +1001,7 @@ private Q_SLOTS:
                              "\"Alpha\" may not have been saved.";
         if (unreported) {
             QTRY_COMPARE_WITH_TIMEOUT(dlgseam::Shown(), QStringList{told}, 5000);
-            QCOMPARE(statusWhenTold, QString("Not saved"));
+            QCOMPARE(statusWhenTold, QString::fromUtf8("Restarting\u2026"));
         } else {
             QVERIFY(F->Editor()->SaveStatus() != "Saved");
         }
@@ -947,7 +1022,7 @@ private Q_SLOTS:
             QVERIFY(F->WaitJs("document.activeElement === editor && getSelection().isCollapsed &&"
                               " getSelection().focusNode.textContent === 'alpha quick' &&"
                               " getSelection().focusOffset === 11"));
-            QCOMPARE(F->Editor()->SaveStatus(), QString(unreported ? "Not saved" : "Saved"));
+            QCOMPARE(F->Editor()->SaveStatus(), QString("Editor restarted"));
             F->Type(" again");
         }
         const QString typed = "<p>alpha quick again</p>";

@@ -23,7 +23,6 @@
 #include <csignal>
 #include <cstdio>
 #include <deque>
-#include <dlfcn.h>
 #include <map>
 #include <memory>
 #include <sys/prctl.h>
@@ -287,34 +286,12 @@ int RunChild(const QStringList& AArgs)
 // ---------------------------------------------------------------------------------------------
 // The test's side
 
-// Alt+F4 pressed on the display's keyboard through the X test extension, loaded when needed.
+// Alt+F4 pressed on the display's keyboard.
 QString PressAltF4(const QString& ADisplay)
 {
-    struct XDisplay;
-    using TOpen = XDisplay* (*)(const char*);
-    using TClose = int (*)(XDisplay*);
-    using TKeycode = unsigned char (*)(XDisplay*, unsigned long);
-    using TFakeKey = int (*)(XDisplay*, unsigned int, int, unsigned long);
-    static void* x11 = ::dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
-    static void* xtst = ::dlopen("libXtst.so.6", RTLD_NOW | RTLD_LOCAL);
-    if (!x11 || !xtst)
-        return "libX11 or libXtst is missing";
-    auto open = reinterpret_cast<TOpen>(::dlsym(x11, "XOpenDisplay"));
-    auto close = reinterpret_cast<TClose>(::dlsym(x11, "XCloseDisplay"));
-    auto keycode = reinterpret_cast<TKeycode>(::dlsym(x11, "XKeysymToKeycode"));
-    auto fake = reinterpret_cast<TFakeKey>(::dlsym(xtst, "XTestFakeKeyEvent"));
-    if (!open || !close || !keycode || !fake)
-        return "the X test extension's functions are missing";
-    XDisplay* display = open(ADisplay.toLocal8Bit().constData());
-    if (!display)
-        return "cannot open " + ADisplay;
-    const unsigned int alt = keycode(display, 0xffe9), f4 = keycode(display, 0xffc1);
-    fake(display, alt, 1, 0);
-    fake(display, f4, 1, 0);
-    fake(display, f4, 0, 0);
-    fake(display, alt, 0, 0);
-    close(display); // flushes
-    return QString();
+    TXInput input(ADisplay);
+    input.Tap(TXInput::ksF4, {TXInput::ksAlt});
+    return input.Error();
 }
 
 struct TStoredNote

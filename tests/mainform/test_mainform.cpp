@@ -30,6 +30,7 @@
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTimer>
+#include <sys/stat.h>
 
 #include <ctime>
 #include <memory>
@@ -254,7 +255,10 @@ private Q_SLOTS:
         AppDB->SetSetting("pane2_nb_bogus", "x");
         store.Close();
         TMainForm form;
+        // The sizes the window allows no more still give the stored layout's rules.
+        form.ClientPanel()->setMinimumSize(0, 0);
         form.ClientPanel()->resize(client);
+        QCOMPARE(form.ClientPanel()->size(), client);
         form.RestoreLayout();
         const QList<int> got = {form.PaneWidth(form.Pane1()),
                                 form.PaneWidth(form.Pane2()),
@@ -269,16 +273,22 @@ private Q_SLOTS:
     }
 
     // However small the window is made, the panes and splitters keep their 30 pixels (the
-    // splitters their 5) and none covers another; the panes' own widths are kept for later.
+    // splitters their 5) and none covers another; the panes' own widths are kept for later. The
+    // editor keeps a column of 420 pixels: the side panes give way first, and the window goes
+    // no smaller than that column beside them at their minimum (and 300 pixels high).
     void smallWindowKeepsPanesApart_data()
     {
         QTest::addColumn<QSize>("size");
-        QTest::newRow("600 x 400") << QSize(600, 400);
-        QTest::newRow("smallest") << QSize(1, 1);
+        QTest::addColumn<int>("sidePanes"); // each side pane's width; 0: given way, not to a width
+        QTest::newRow("1400 x 800") << QSize(1400, 800) << 200;
+        QTest::newRow("800 x 500") << QSize(800, 500) << 0;
+        QTest::newRow("500 x 350") << QSize(500, 350) << 30;
+        QTest::newRow("smallest") << QSize(1, 1) << 30;
     }
     void smallWindowKeepsPanesApart()
     {
         QFETCH(QSize, size);
+        QFETCH(int, sidePanes);
         TTestStore store(false);
         store.Open();
         for (const char* key : {"pane1_width", "pane2_width", "pane4_width"})
@@ -291,9 +301,16 @@ private Q_SLOTS:
         form.showNormal();
         form.resize(size);
         QCoreApplication::processEvents();
-        QVERIFY(form.width() < 700);
         const QRect client = form.ClientPanel()->rect();
-        QVERIFY(client.width() >= 135 && client.height() >= 122);
+        QVERIFY2(client.width() >= 3 * 30 + 3 * 5 + 420 && client.height() >= 300,
+                 qPrintable(QString("%1 x %2").arg(client.width()).arg(client.height())));
+        QVERIFY2(form.Pane3()->width() >= 420, qPrintable(QString::number(form.Pane3()->width())));
+        if (sidePanes > 0)
+            for (QWidget* pane : {form.Pane1(), form.Pane2(), form.Pane4()})
+                QCOMPARE(pane->width(), sidePanes);
+        else
+            for (QWidget* pane : {form.Pane1(), form.Pane2(), form.Pane4()})
+                QVERIFY(pane->width() > 30 && pane->width() < 200);
         auto checkRow = [](const QList<QWidget*>& AWidgets, bool AAcross, const QRect& AArea) {
             int edge = AAcross ? AArea.top() : AArea.left();
             for (QWidget* w : AWidgets) {
@@ -314,7 +331,27 @@ private Q_SLOTS:
                   form.Splitter4B(), form.LinksPane()},
                  true, form.Pane4()->rect().adjusted(0, 0, 0, -22));
         QCOMPARE(form.PaneWidth(form.Pane1()), pane1);
+        // A splitter drag stops where the editor would become narrower than its column.
+        if (size.width() > 1000) {
+            DragSplitter(form.Splitter23(), QPoint(2000, 0));
+            QCOMPARE(form.Pane3()->width(), 420);
+        }
         form.close();
+    }
+
+    // With a loose umask the database file and its lock file are the user's alone.
+    void storeFilesArePrivate()
+    {
+        const mode_t previous = ::umask(0);
+        auto restore = qScopeGuard([previous] { ::umask(previous); });
+        TTestStore store(false);
+        TMainForm form;
+        QVERIFY(!form.StoreFailed());
+        for (const char* name : {"quorvel.db", "quorvel.db.lock"}) {
+            struct stat st = {};
+            QCOMPARE(::stat(QFile::encodeName(store.Path(name)).constData(), &st), 0);
+            QCOMPARE(int(st.st_mode & 07777), 0600);
+        }
     }
 
     void startupWithoutSqliteLibrary()
@@ -467,6 +504,93 @@ private Q_SLOTS:
         QTest::keyClick(form.SearchEdit(), Qt::Key_Enter);
         QCOMPARE(form.NoteListPane()->Mode(), pmNotebook);
         QCOMPARE(form.NotebookPane()->SelectedNotebookId(), s.Work);
+    }
+
+    // A note made by "New Note" takes the keyboard in its body: the focus goes to the page at
+    // once (what is typed waits until the page shows the note) and the page is asked to put the
+    // caret in the body. Other ways of showing a note leave the keyboard where it is.
+    void newNoteTakesTheKeyboard_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("focusBody");
+        QTest::newRow("Ctrl+N") << "Ctrl+N" << true;
+        QTest::newRow("the list's menu") << "menu" << true;
+        QTest::newRow("duplicate") << "duplicate" << false;
+        QTest::newRow("a click on a row") << "click" << false;
+    }
+    void newNoteTakesTheKeyboard()
+    {
+        QFETCH(QString, how);
+        QFETCH(bool, focusBody);
+        TTestStore store(false);
+        const TSample s = FillSample(store);
+        TMainForm form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        TNoteEditorTestAccess fake(form.NoteEditor());
+        form.NotebookPane()->SelectNotebook(s.Work);
+        QListWidget* list = form.NoteListPane()->List();
+        list->setFocus();
+        if (how == "duplicate") {
+            form.NoteListPane()->SelectNote(s.Note2);
+            fake.LoadAck();
+        }
+        const QString before = fake.Last("load", "seq");
+        if (how == "Ctrl+N") {
+            dlgseam::PushAnswer(TypeAndAccept("Draft"));
+            QTest::keyClick(list, Qt::Key_N, Qt::ControlModifier);
+        } else if (how == "menu") {
+            dlgseam::PushAnswer(TypeAndAccept("Draft"));
+            MenuAction(form.NoteListPane()->NoteMenu(), "New Note")->trigger();
+        } else if (how == "duplicate") {
+            form.NoteListPane()->MenuDuplicateNote();
+            fake.Receive(QString("{\"type\":\"flushAck\",\"token\":\"%1\"}")
+                             .arg(fake.Last("flush", "token")));
+        } else {
+            ClickRow(list, RowWithId(list, s.Note2));
+        }
+        QTRY_VERIFY(fake.Last("load", "seq") != before);
+        QCOMPARE(fake.Last("load", "focus"), QString(focusBody ? "true" : ""));
+        QWidget* page = form.NoteEditor()->BrowserHost();
+        QWidget* focus = form.focusWidget();
+        QCOMPARE(focus == page || page->isAncestorOf(focus), focusBody);
+        if (!focusBody)
+            return;
+        QCOMPARE(form.NoteEditor()->TitleEdit()->text(), QString("Draft"));
+        // Typed at once: held until the page shows the new note, then given to it.
+        TKeyCounter keys;
+        focus->installEventFilter(&keys);
+        QTest::keyClicks(focus, "Hi");
+        QCOMPARE(keys.Count, 0);
+        fake.LoadAck();
+        QTRY_VERIFY(keys.Count >= 2);
+    }
+
+    // Removing the listed tag from the open note in its tag strip: the tag list's count, the
+    // note list and its caption follow at once.
+    void tagListFollowsTheOpenNotesTags()
+    {
+        TTestStore store(false);
+        const TSample s = FillSample(store);
+        TMainForm form;
+        form.show();
+        TNoteEditorTestAccess fake(form.NoteEditor());
+        QListWidget* tags = form.NotebookPane()->TagList();
+        ClickRow(tags, RowWithId(tags, s.TagId));
+        QListWidget* list = form.NoteListPane()->List();
+        QCOMPARE(form.NoteListPane()->FilterLabel()->text(), QString("Tag: urgent (2)"));
+        ClickRow(list, RowWithId(list, s.Note1));
+        QCOMPARE(form.NoteEditor()->NoteId(), s.Note1);
+        const QList<TTagChip*> chips = form.NoteEditor()->TagStrip()->Chips();
+        QCOMPARE(chips.size(), 1);
+        dlgseam::PushAnswer(Yes());
+        chips.first()->RemoveButton()->click();
+        QTRY_COMPARE(form.NoteListPane()->FilterLabel()->text(), QString("Tag: urgent (1)"));
+        QCOMPARE(list->count(), 1);
+        QVERIFY(RowWithId(list, s.Note2));
+        QCOMPARE(tags->item(0)->text(), QString("urgent (1)"));
+        // The note stays open.
+        QCOMPARE(form.NoteEditor()->NoteId(), s.Note1);
     }
 
     void selectionMediation()
@@ -700,20 +824,55 @@ private Q_SLOTS:
             QCOMPARE(dlgseam::Shown(), page == "silent" ? QStringList{loss} : QStringList{});
             return;
         }
-        QCOMPARE(dlgseam::Shown().size(), page == "silent" ? 2 : 1);
+        QTRY_COMPARE_WITH_TIMEOUT(dlgseam::Shown().size(), page == "silent" ? 2 : 1, 500);
         QVERIFY(dlgseam::Shown()[0].contains("refused by test"));
         if (page == "silent")
             QCOMPARE(dlgseam::Shown()[1], loss);
         // The next Ctrl+S tries the save again (not waiting for a page that has not answered
-        // since); the loss was told already.
+        // since); the failure and the loss were told already, and the change stays.
         const qsizetype shown = dlgseam::Shown().size();
-        dlgseam::PushAnswer(dlgseam::PressButton(QMessageBox::Ok));
         QTest::keyClick(form.SearchEdit(), Qt::Key_S, Qt::ControlModifier);
-        QTRY_COMPARE_WITH_TIMEOUT(dlgseam::Shown().size(), shown + 1, 500);
         QTRY_VERIFY_WITH_TIMEOUT(!form.WaitingForPage(), 500);
         QTest::qWait(50);
-        QCOMPARE(dlgseam::Shown().size(), shown + 1);
-        QVERIFY(dlgseam::Shown().last().contains("refused by test"));
+        QCOMPARE(dlgseam::Shown().size(), shown);
+        QCOMPARE(form.NoteEditor()->TitleEdit()->text(), QString("Changed title"));
+        QCOMPARE(form.NoteEditor()->SaveStatus(), QString("Not saved"));
+        QCOMPARE(form.NoteEditor()->UnsavedNotes(), QStringList{"\"Changed title\""});
+    }
+
+    // A save the store refuses is told once and keeps the changes; a close then asks before
+    // giving them up, and a "No" keeps the window with the changes in it.
+    void closeAsksAboutARefusedSave()
+    {
+        TTestStore store(false);
+        const TSample s = FillSample(store);
+        RunSQL(store.Path("quorvel.db"), "CREATE TRIGGER refuse BEFORE UPDATE ON notes BEGIN "
+                                         "SELECT RAISE(ABORT, 'refused by test'); END");
+        TMainForm form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        form.NotebookPane()->SelectNotebook(s.Work);
+        form.NoteListPane()->SelectNote(s.Note1);
+        form.NoteEditor()->TitleEdit()->setText("Changed title");
+        const QString told = "Quorvel|The changes to \"Changed title\" could not be saved yet: the "
+                             "database refused the change (refused by test).\r\nThey stay in "
+                             "Quorvel and will be saved again; closing Quorvel before that would "
+                             "lose them.";
+        const QString asked = "Quorvel|The changes to \"Changed title\" could not be saved.\r\n"
+                              "\r\nClose anyway?";
+        dlgseam::PushAnswer(dlgseam::PressButton(QMessageBox::Ok));
+        dlgseam::PushAnswer(No());
+        form.close();
+        QTRY_COMPARE_WITH_TIMEOUT(dlgseam::Shown(), (QStringList{told, asked}), 2000);
+        QTest::qWait(50);
+        QVERIFY(form.isVisible());
+        QCOMPARE(form.NoteEditor()->TitleEdit()->text(), QString("Changed title"));
+        QCOMPARE(AppDB->GetNote(s.Note1).Title, QString("Hearing bundle <draft>"));
+        // Asked again, not told again; "Yes" closes.
+        dlgseam::PushAnswer(Yes());
+        form.close();
+        QTRY_VERIFY_WITH_TIMEOUT(!form.isVisible(), 2000);
+        QCOMPARE(dlgseam::Shown(), (QStringList{told, asked, asked}));
     }
 
     // A close and a note-list command wait for the page as long as it lives and answers in the
@@ -1479,7 +1638,7 @@ private Q_SLOTS:
             form.NoteListPane()->SelectNote(s.Note1);
             form.NoteEditor()->TitleEdit()->setText("Changed title");
             QTRY_COMPARE_WITH_TIMEOUT(dlgseam::Shown().size(), 1, 4000);
-            QCOMPARE(form.NoteEditor()->SaveStatus(), QString("Unsaved"));
+            QCOMPARE(form.NoteEditor()->SaveStatus(), QString("Not saved"));
         } else {
             form.NotebookPane()->SelectNotebook(s.Home);
             dlgseam::PushAnswer(TypeAndAccept("Will fail"));
@@ -1496,9 +1655,8 @@ private Q_SLOTS:
         QVERIFY2(shown.last().startsWith("Quorvel|") && shown.last().contains("refused by test"),
                  qPrintable(shown.join(" / ")));
         QCOMPARE(TQuorvelApplication::ErrorsThroughToolkit(), before);
-        // Still running: the next selection works (the note still unsaved is tried again).
-        if (entry == "save timer")
-            dlgseam::PushAnswer(dlgseam::PressButton(QMessageBox::Ok));
+        // Still running: the next selection works (the note still unsaved is tried again, and
+        // the user, told once, is not told again).
         ClickRow(form.NotebookPane()->TagList(),
                  RowWithId(form.NotebookPane()->TagList(), s.TagId));
         QCOMPARE(form.NoteListPane()->List()->count(), 2);
@@ -1568,13 +1726,42 @@ private Q_SLOTS:
                 faults << "label \"" + shown + "\" cut";
         }
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join("; ")));
-        // The two dates stand one above the other, both whole.
-        auto* dates = dynamic_cast<TFitLabel*>(form.DateLabel());
+    }
+
+    // The date strip is one line, the two dates apart by a middle dot; where pane 4 is too
+    // narrow for it, the line is cut at its end.
+    void dateStripIsOneLine_data()
+    {
+        QTest::addColumn<int>("pane4");
+        QTest::addColumn<bool>("whole");
+        QTest::newRow("wide") << 400 << true;
+        QTest::newRow("default") << 200 << false;
+        QTest::newRow("narrow") << 120 << false;
+    }
+    void dateStripIsOneLine()
+    {
+        QFETCH(int, pane4);
+        QFETCH(bool, whole);
+        TSampleWindow w;
+        w.Form.setWindowState(Qt::WindowNoState);
+        w.Form.resize(1600, 900);
+        w.Form.ClientPanel()->SetExtent(w.Form.Pane4(), pane4);
+        QCoreApplication::processEvents();
+        auto* dates = dynamic_cast<TFitLabel*>(w.Form.DateLabel());
         QVERIFY(dates);
-        QCOMPARE(dates->ShownText().count(u'\n'), 1);
-        QCOMPARE(dates->ShownText(),
-                 dates->text().replace(QString::fromUtf8("   \u00B7   "), "\n"));
-        QVERIFY(dates->ShownText().startsWith("Created: "));
+        const QString text = dates->text();
+        QVERIFY(text.startsWith("Created: "));
+        QVERIFY(text.contains(QString::fromUtf8("   \u00B7   Modified: ")));
+        const QString shown = dates->ShownText();
+        QVERIFY2(!shown.contains(u'\n'), qPrintable(shown));
+        const QFontMetrics fm(dates->font());
+        QVERIFY(fm.horizontalAdvance(shown) <= dates->contentsRect().width());
+        if (whole) {
+            QCOMPARE(shown, text);
+        } else {
+            QVERIFY2(shown.endsWith(QChar(0x2026)), qPrintable(shown));
+            QVERIFY(text.startsWith(shown.chopped(1)));
+        }
     }
 
     void screenshot()

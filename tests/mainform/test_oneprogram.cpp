@@ -237,6 +237,38 @@ private Q_SLOTS:
         QVERIFY(db.GetSettingInt("pane1_width", 0) > 0);
     }
 
+    // Asked to end while the store refuses the typed change, the program says so on stderr
+    // and ends with status 2 instead of giving the change up silently.
+    void endRequestWithARefusedSave()
+    {
+        QTemporaryDir dir;
+        {
+            TDatabase db(dir.filePath("quorvel.db"));
+        }
+        {
+            TSQLConnection conn(dir.filePath("quorvel.db"));
+            conn.Open();
+            conn.ExecuteDirect("CREATE TRIGGER refuse BEFORE UPDATE ON notes WHEN new.title LIKE "
+                               "'%typed last' BEGIN SELECT RAISE(ABORT, 'refused by test'); END");
+        }
+        TChild child;
+        child.Start("edit", dir.path());
+        QVERIFY2(child.WaitFor("NOTE"), qPrintable(child.Output));
+        const QStringList note = child.Lines("NOTE").first().split(' ');
+        QCOMPARE(note.value(2), QString("1"));
+        ::kill(child.Process.processId(), SIGTERM);
+        QVERIFY(child.Process.waitForFinished(20000));
+        QCOMPARE(child.Process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(child.Process.exitCode(), 2);
+        const QString errors = QString::fromLocal8Bit(child.Process.readAllStandardError());
+        QVERIFY2(errors.contains("Quorvel: The changes to \"Draft typed last\" could not be "
+                                 "saved.\n"),
+                 qPrintable(errors));
+        QVERIFY(!QFile::exists(dir.filePath("quorvel.db.lock")));
+        TDatabase db(dir.filePath("quorvel.db"));
+        QCOMPARE(db.GetNote(note.value(1).toLongLong()).Title, QString("Draft"));
+    }
+
     // Asked to end while a question is on screen (whether to close although the page has not
     // answered, or the warning before a note command), the program ends as it does when none
     // is: the question goes, no other is asked, what the window holds is saved, and the loss

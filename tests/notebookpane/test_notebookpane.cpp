@@ -1,8 +1,11 @@
 #include "../dmdialogs/testsupport.h"
+#include "hostilecopies.h"
 #include "notebookpane.h"
 
 #include <QAction>
+#include <QContextMenuEvent>
 #include <QListWidget>
+#include <QMenu>
 
 namespace {
 
@@ -200,8 +203,8 @@ private Q_SLOTS:
         dlgseam::PushAnswer(Yes());
         FPane->MenuDeleteNotebook();
         QCOMPARE(dlgseam::Shown().last(),
-                 QString("Delete Notebook|Delete this notebook, its 2 sub-notebook(s), and all "
-                         "their notes? This cannot be undone."));
+                 QString("Delete Notebook|Delete the notebook \"Top\", its 2 sub-notebook(s), "
+                         "and all their notes? This cannot be undone."));
         QCOMPARE(Rows(FPane->NotebookList()), QStringList{"0 Case (2019) (0)"});
         QCOMPARE(FEvents.last(), int64_t(0));
         QCOMPARE(FPane->SelectedNotebookId(), int64_t(0));
@@ -210,7 +213,96 @@ private Q_SLOTS:
         dlgseam::PushAnswer(Yes());
         FPane->MenuDeleteNotebook();
         QVERIFY(dlgseam::Shown().last().endsWith(
-            "|Delete this notebook and all its notes? This cannot be undone."));
+            "|Delete the notebook \"Case (2019)\" and all its notes? This cannot be undone."));
+    }
+
+    // The popup menu offers the commands on a notebook only for the row it was opened on: below
+    // the rows only "New Notebook", whichever notebook was selected before; on a row, that
+    // row's, and its Delete asks about that notebook by name.
+    void menuActsOnItsRow_data()
+    {
+        QTest::addColumn<QString>("where");
+        QTest::addColumn<QStringList>("enabled");
+        QTest::newRow("below the rows") << "below" << QStringList{"New Notebook"};
+        QTest::newRow("on a sub-notebook")
+            << "Kid2" << QStringList{"New Notebook", "Rename", "Delete"};
+        QTest::newRow("on a top-level notebook")
+            << "Case" << QStringList{"New Notebook", "New Sub-Notebook", "Rename", "Delete"};
+        QTest::newRow("from the keyboard")
+            << "keys" << QStringList{"New Notebook", "New Sub-Notebook", "Rename", "Delete"};
+    }
+    void menuActsOnItsRow()
+    {
+        QFETCH(QString, where);
+        QFETCH(QStringList, enabled);
+        QListWidget* list = FPane->NotebookList();
+        FPane->SelectNotebook(FTop);
+        if (where == "below") {
+            const QPoint at(20, list->visualItemRect(list->item(list->count() - 1)).bottom() + 40);
+            QVERIFY(!list->itemAt(at));
+            QTest::mouseClick(list->viewport(), Qt::RightButton, {}, at);
+            QContextMenuEvent event(QContextMenuEvent::Mouse, at,
+                                    list->viewport()->mapToGlobal(at));
+            QApplication::sendEvent(list->viewport(), &event);
+        } else if (where == "keys") {
+            QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(0, 0),
+                                    list->mapToGlobal(QPoint(0, 0)));
+            QApplication::sendEvent(list, &event);
+        } else {
+            RightClickRow(list, Row(list, where));
+        }
+        QMenu* menu = FPane->NotebookMenu();
+        QVERIFY(menu->isVisible());
+        QStringList on;
+        for (QAction* action : menu->actions())
+            if (!action->isSeparator() && action->isEnabled())
+                on << action->text();
+        QCOMPARE(on, enabled);
+        if (where == "below") {
+            menu->hide();
+            QCOMPARE(AppDB->GetNotebooks().size(), size_t(5));
+            return;
+        }
+        const QString name = where == "Kid2" ? "Kid2" : where == "Case" ? "Case (2019)" : "Top";
+        dlgseam::PushAnswer(No());
+        MenuAction(menu, "Delete")->trigger();
+        menu->hide();
+        QVERIFY2(dlgseam::Shown().last().startsWith(
+                     QString("Delete Notebook|Delete the notebook \"%1\"").arg(name)),
+                 qPrintable(dlgseam::Shown().last()));
+        QCOMPARE(AppDB->GetNotebooks().size(), size_t(5));
+    }
+
+    // Deleting a notebook with its notes removes their stored copies, as deleting each note
+    // does, also those of its sub-notebooks' notes; a record naming no stored copy leaves the
+    // file it names, and another notebook's copies stay.
+    void deleteRemovesTheNotesCopies()
+    {
+        const hostile::TFiles files(FStore->Dir.path());
+        const auto copy = [this](int64_t ANote, const QString& AName) {
+            QFile f(FStore->Path("attachments/" + AName));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("case document");
+            f.close();
+            AppDB->AddAttachment(ANote, AName, "text/plain", "attachments/" + AName, 13);
+        };
+        const int64_t top = AppDB->CreateNote(FTop, "top note");
+        const int64_t kid = AppDB->CreateNote(FKid2, "kid note");
+        const int64_t other = AppDB->CreateNote(FOther, "other note");
+        copy(top, "top.txt");
+        copy(kid, "kid.txt");
+        copy(other, "other.txt");
+        for (const auto& [name, path] : hostile::Forms())
+            AppDB->AddAttachment(top, name, "text/plain", files.Resolve(QString::fromUtf8(path)),
+                                 1);
+        FPane->SelectNotebook(FTop);
+        dlgseam::PushAnswer(Yes());
+        FPane->MenuDeleteNotebook();
+        QCOMPARE(AppDB->GetNote(top).Id, int64_t(0));
+        QVERIFY(!QFile::exists(FStore->Path("attachments/top.txt")));
+        QVERIFY(!QFile::exists(FStore->Path("attachments/kid.txt")));
+        QVERIFY(QFile::exists(FStore->Path("attachments/other.txt")));
+        files.VerifyUntouched();
     }
 
     void rowHeightFollowsScreen()

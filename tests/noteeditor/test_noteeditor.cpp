@@ -5,6 +5,7 @@
 #include "clock.h"
 #include "noteeditor.h"
 
+#include <QComboBox>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -205,6 +206,70 @@ private Q_SLOTS:
             QJsonDocument::fromJson(page.Sent.first().toUtf8()).object().value("seq").toString());
     }
 
+    // A title emptied in the title box is stored as "Untitled", the title a new note is
+    // offered; the box keeps what the user typed.
+    void emptyTitleStoredAsUntitled_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("emptied") << ""
+                                 << "Untitled";
+        QTest::newRow("blanks and a tab") << "  \t "
+                                          << "Untitled";
+        QTest::newRow("a title") << " Costs "
+                                 << "Costs";
+    }
+    void emptyTitleStoredAsUntitled()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, stored);
+        const int64_t id = Note("Hearing", "<p>b</p>");
+        FPage->Ready();
+        FEditor->LoadNote(id);
+        FEditor->TitleEdit()->setText(typed);
+        FEditor->SaveIfDirty();
+        QCOMPARE(AppDB->GetNote(id).Title, stored);
+        QCOMPARE(FEditor->TitleEdit()->text(), typed);
+    }
+
+    // With no note shown the page takes no typing and the note's buttons are disabled: at the
+    // start, after the editor is emptied, and after a load of no note (which would otherwise
+    // leave the page in edit mode).
+    void noNoteTakesNoInput()
+    {
+        auto buttons = [this] {
+            return QList<bool>{FEditor->TagStrip()->AddButton()->isEnabled(),
+                               FEditor->TagStrip()->AddEdit()->isEnabled(),
+                               FEditor->AttachPane()->AttachButton()->isEnabled()};
+        };
+        const QList<bool> none{false, false, false}, all{true, true, true};
+        const QString readOnly = "{\"type\":\"setViewMode\",\"readOnly\":true}";
+        QCOMPARE(buttons(), none);
+        FPage->Ready();
+        QCOMPARE(FPage->Sent, QStringList{readOnly});
+        const int64_t id = Note("T", "<p>b</p>");
+        FEditor->LoadNote(id);
+        QCOMPARE(buttons(), all);
+        QCOMPARE(FPage->LastSent().value("type").toString(), QString("load"));
+        FPage->Sent.clear();
+        FEditor->LoadNote(0);
+        QCOMPARE(buttons(), none);
+        QCOMPARE(FPage->Sent.size(), 2);
+        QCOMPARE(QJsonDocument::fromJson(FPage->Sent[0].toUtf8()).object().value("type"),
+                 QJsonValue("load"));
+        QCOMPARE(FPage->Sent[1], readOnly);
+        FEditor->LoadNote(id);
+        QCOMPARE(buttons(), all);
+        FPage->Sent.clear();
+        FEditor->Clear();
+        QCOMPARE(buttons(), none);
+        QCOMPARE(FPage->Sent.last(), readOnly);
+        // Edit and view cannot be toggled without a note.
+        FPage->Sent.clear();
+        FEditor->ToggleEditView();
+        QVERIFY(FPage->Sent.isEmpty());
+    }
+
     void reportsAndAutosave()
     {
         const int64_t id = Note("  Padded title \t", "<p>old</p>", "  keep blanks  ");
@@ -350,7 +415,7 @@ private Q_SLOTS:
         QCOMPARE(FEvents, QStringList{"saved " + QString::number(id)});
         if (page == "process gone") {
             // What follows is the page started again (pageProcessEnds).
-            QCOMPARE(FEditor->SaveStatus(), QString("Not saved"));
+            QCOMPARE(FEditor->SaveStatus(), QString::fromUtf8("Restarting\u2026"));
             return;
         }
         QCOMPARE(FEditor->SaveStatus(), QString("Saved"));
@@ -420,7 +485,9 @@ private Q_SLOTS:
     // The page's process ends: what it reported is saved, the status stops saying "Saved", the
     // editor says which note's change the page had announced and not reported (that went with
     // it), and a new page is started. Meanwhile requests, loads and input wait for it; once it
-    // is ready it shows the open note where the page last said the user was.
+    // is ready it shows the open note where the page last said the user was, and the status
+    // says that the editor was restarted (whether or not typing was lost: the window tells of
+    // that) until the note is changed again.
     void pageProcessEnds_data()
     {
         QTest::addColumn<QString>("before");
@@ -433,7 +500,7 @@ private Q_SLOTS:
                                       << "";
         QTest::newRow("change announced") << "announced"
                                           << "A"
-                                          << "Not saved"
+                                          << "Restarting\u2026"
                                           << "120 2 7";
         QTest::newRow("change announced, then reported") << "announced, reported"
                                                          << ""
@@ -441,7 +508,7 @@ private Q_SLOTS:
                                                          << "300 0 12";
         QTest::newRow("change announced, another note shown") << "announced, B shown"
                                                               << "A"
-                                                              << "Not saved"
+                                                              << "Restarting\u2026"
                                                               << "";
     }
     void pageProcessEnds()
@@ -524,12 +591,13 @@ private Q_SLOTS:
                      place);
         }
         QVERIFY(!load.contains("focus"));
-        QCOMPARE(FEditor->SaveStatus(), lost.isEmpty() ? QString("Saved") : QString("Not saved"));
+        QCOMPARE(FEditor->SaveStatus(), QString("Editor restarted"));
         FPage->Page(QJsonObject{{"type", "loadAck"}, {"seq", load.value("seq")}});
         QVERIFY(!FEditor->AwaitingLoad());
 
         // Typing in the new page is saved into the note as before.
         FPage->Page(Changed("<p>typed again</p>", load.value("seq").toString()));
+        QCOMPARE(FEditor->SaveStatus(), QString("Unsaved"));
         FEditor->SaveIfDirty();
         QCOMPARE(AppDB->GetNote(shown).Body, QString("<p>typed again</p>"));
         QCOMPARE(FEditor->SaveStatus(), QString("Saved"));
@@ -563,7 +631,7 @@ private Q_SLOTS:
         QCOMPARE(FPage->LastSent().value("scroll").toString(), QString("40"));
         QCOMPARE(FPage->LastSent().value("block").toString(), QString("1"));
         QCOMPARE(FPage->LastSent().value("caret").toString(), QString("3"));
-        QCOMPARE(FEditor->SaveStatus(), QString());
+        QCOMPARE(FEditor->SaveStatus(), QString("Editor restarted"));
         QVERIFY(!FEditor->PageUnresponsive());
     }
 
@@ -673,6 +741,89 @@ private Q_SLOTS:
         FEditor->LoadNote(b);
         QCOMPARE(AppDB->GetNote(a).Title, QString("A renamed"));
         QCOMPARE(FEditor->TitleEdit()->text(), QString("B"));
+        QVERIFY(!FEditor->Dirty());
+        QCOMPARE(FEditor->SaveStatus(), QString());
+    }
+
+    // A save the store refuses (a trigger of the file raises, or the file stays busy) keeps
+    // the changes: the note stays unsaved and shows them again when opened again, the user is
+    // told once in plain words, and the changes are saved once the store takes them.
+    void refusedSaveKeepsTheChanges_data()
+    {
+        QTest::addColumn<QString>("cause");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("trigger raises") << "trigger"
+                                        << "the database refused the change (refused by test)";
+        QTest::newRow("busy file") << "busy"
+                                   << "the database file is in use by another program";
+    }
+    void refusedSaveKeepsTheChanges()
+    {
+        QFETCH(QString, cause);
+        QFETCH(QString, reason);
+        const int64_t a = Note("Brief", "<p>a</p>");
+        const int64_t b = Note("Other", "<p>b</p>");
+        QStringList told;
+        FEditor->OnSaveFailed = [&told](QObject*, const QString& AText) { told << AText; };
+        std::unique_ptr<TSQLConnection> holder;
+        if (cause == "trigger") {
+            FStore->Close();
+            TSQLConnection conn(FStore->Path("quorvel.db"));
+            conn.Open();
+            conn.ExecuteDirect(QString("CREATE TRIGGER refuse BEFORE UPDATE ON notes WHEN "
+                                       "old.id = %1 BEGIN SELECT RAISE(ABORT, 'refused by "
+                                       "test'); END")
+                                   .arg(a));
+            conn.Close();
+            FStore->Open();
+        }
+        FPage->Ready();
+        FEditor->LoadNote(a);
+        if (cause == "busy") {
+            holder = std::make_unique<TSQLConnection>(FStore->Path("quorvel.db"));
+            holder->Open();
+            holder->ExecuteDirect("BEGIN IMMEDIATE");
+        }
+        FPage->Page(Changed("<p>typed</p>", FPage->LastSeq()));
+        FEditor->SaveIfDirty();
+        QVERIFY(FEditor->Dirty());
+        QCOMPARE(FEditor->SaveStatus(), QString("Not saved"));
+        QCOMPARE(told, QStringList{"The changes to \"Brief\" could not be saved yet: " + reason +
+                                   ".\r\nThey stay in Quorvel and will be saved again; closing "
+                                   "Quorvel before that would lose them."});
+        // Later typing, a second failure: not told again.
+        FPage->Page(Changed("<p>typed more</p>", FPage->LastSeq()));
+        FEditor->SaveIfDirty();
+        QCOMPARE(told.size(), 1);
+        // Another note can be opened; the changes come back with the note.
+        FEditor->LoadNote(b);
+        QCOMPARE(FEditor->CurrentHTML(), QString("<p>b</p>"));
+        QCOMPARE(FEditor->UnsavedNotes(), QStringList{"\"Brief\""});
+        FEditor->LoadNote(a);
+        QCOMPARE(FPage->LastSent().value("html").toString(), QString("<p>typed more</p>"));
+        QVERIFY(FEditor->Dirty());
+        QCOMPARE(FEditor->SaveStatus(), QString("Not saved"));
+        FEditor->LoadNote(b);
+        QCOMPARE(AppDB->GetNote(a).Body, QString("<p>a</p>"));
+        QCOMPARE(told.size(), 1);
+
+        // Once the store takes them they are saved again on their own, the note no longer shown.
+        if (cause == "trigger") {
+            FStore->Close();
+            TSQLConnection conn(FStore->Path("quorvel.db"));
+            conn.Open();
+            conn.ExecuteDirect("DROP TRIGGER refuse");
+            conn.Close();
+            FStore->Open();
+        } else {
+            holder->ExecuteDirect("ROLLBACK");
+            holder.reset();
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(AppDB->GetNote(a).Body, QString("<p>typed more</p>"),
+                                  TNoteEditor::SaveRetryMs + 3000);
+        QVERIFY(FEditor->UnsavedNotes().isEmpty());
+        QVERIFY(FEvents.contains("saved " + QString::number(a)));
+        FEditor->LoadNote(a);
         QVERIFY(!FEditor->Dirty());
         QCOMPARE(FEditor->SaveStatus(), QString());
     }

@@ -1,5 +1,6 @@
 #include "../dmdialogs/testsupport.h"
 #include "clock.h"
+#include "hostilecopies.h"
 #include "notelistpane.h"
 
 #include <QComboBox>
@@ -8,6 +9,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
+#include <QScrollBar>
 
 #include <sys/stat.h>
 
@@ -340,6 +342,50 @@ private Q_SLOTS:
         QCOMPARE(FSelected, (QList<int64_t>{FB, FA}));
     }
 
+    // A new listing starts at its top, whichever the list shown before and however far down it
+    // was scrolled; a refresh of the same listing keeps its place.
+    void newListingStartsAtTheTop_data()
+    {
+        QTest::addColumn<QString>("next");
+        QTest::newRow("search") << "search";
+        QTest::newRow("tag") << "tag";
+        QTest::newRow("another notebook") << "notebook";
+    }
+    void newListingStartsAtTheTop()
+    {
+        QFETCH(QString, next);
+        const int64_t many = AppDB->CreateNotebook("Many", 0);
+        const int64_t more = AppDB->CreateNotebook("More", 0);
+        for (int i = 0; i < 48; ++i) {
+            const int64_t id = AppDB->CreateNote(i % 2 ? many : more,
+                                                 QString("case %1").arg(i, 3, 10, QChar('0')));
+            AppDB->AddTagToNote(id, "bulk");
+        }
+        std::unique_ptr<TNoteListPane> pane(NewPane());
+        pane->ShowNotebook(many);
+        QCoreApplication::processEvents();
+        QScrollBar* bar = pane->List()->verticalScrollBar();
+        ClickRow(pane->List(), 0);
+        QTest::keyClick(pane->List(), Qt::Key_End);
+        QCoreApplication::processEvents();
+        QVERIFY(bar->value() > 0);
+        // A refresh of the same listing stays where the user is.
+        const int scrolled = bar->value();
+        pane->RefreshCurrent();
+        QCoreApplication::processEvents();
+        QCOMPARE(bar->value(), scrolled);
+        if (next == "search")
+            pane->ShowSearch("case");
+        else if (next == "tag")
+            pane->ShowTag(AppDB->GetAllNoteTags().front().Id, "bulk");
+        else
+            pane->ShowNotebook(more);
+        QCoreApplication::processEvents();
+        QVERIFY(pane->List()->count() > 1);
+        QCOMPARE(bar->value(), 0);
+        QCOMPARE(pane->List()->indexAt(QPoint(4, 4)).row(), 0);
+    }
+
     void moveAndDuplicate()
     {
         std::unique_ptr<TNoteListPane> pane(NewPane());
@@ -446,6 +492,29 @@ private Q_SLOTS:
         pane->MenuDeleteNote();
         QCOMPARE(dlgseam::Shown().last(),
                  QString("Delete Note|Permanently delete this note and all its attachments?"));
+    }
+
+    // A note whose record names no stored copy is deleted with the record alone; the file it
+    // names (the open database among them) stays, while a real copy beside it goes.
+    void deleteLeavesFilesOutsideTheStore_data() { hostile::AddRows(); }
+    void deleteLeavesFilesOutsideTheStore()
+    {
+        QFETCH(QString, path);
+        const hostile::TFiles files(FStore->Dir.path());
+        WriteFile(FStore->Path("attachments/own.bin"));
+        AppDB->AddAttachment(FA, "exhibit.txt", "text/plain", files.Resolve(path), 11);
+        AppDB->AddAttachment(FA, "own.bin", "x", "attachments/own.bin", 4);
+        std::unique_ptr<TNoteListPane> pane(NewPane());
+        pane->ShowNotebook(FWork);
+        pane->SelectNote(FA);
+        dlgseam::PushAnswer(Yes());
+        pane->MenuDeleteNote();
+        QCOMPARE(AppDB->GetNote(FA).Id, int64_t(0));
+        QCOMPARE(FEvents, QStringList{"deleted"});
+        QVERIFY(!QFile::exists(FStore->Path("attachments/own.bin")));
+        files.VerifyUntouched();
+        // The store still works on its file.
+        QCOMPARE(AppDB->GetNote(FB).Title, QString("Alpha"));
     }
 
     void failingDeleteKeepsFiles()

@@ -1,12 +1,15 @@
 // The store's data operations: the plain text of a body, time stamps, notebooks and notes,
 // note tags, attachment, link and annotation records, and settings.
 #include "clock.h"
+#include "hostilecopies.h"
 #include "programfolder.h"
 #include "storetest.h"
 
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTest>
 #include <ctime>
+#include <sys/stat.h>
 
 using namespace storetest;
 
@@ -66,6 +69,18 @@ private:
     int64_t Count(TDatabase& ADb, const QString& ASQL)
     {
         return ScalarInt(TDatabaseTestAccess::Conn(ADb), ASQL);
+    }
+
+    // Rows "path" and "usable": every form a handed-over file may hold names no stored copy;
+    // the store's own form does, with either separator (the attachments pane opens both).
+    static void AddStoredCopyRows()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<bool>("usable");
+        for (const auto& [name, path] : hostile::Forms())
+            QTest::newRow(name) << QString::fromUtf8(path) << false;
+        QTest::newRow("stored copy") << QStringLiteral("attachments/real.txt") << true;
+        QTest::newRow("stored with a backslash") << QStringLiteral("attachments\\real.txt") << true;
     }
 
 private Q_SLOTS:
@@ -581,6 +596,100 @@ private Q_SLOTS:
         const int64_t before = Count(db, QStringLiteral("SELECT COUNT(*) FROM notes"));
         QCOMPARE(db.DuplicateNote(12345), 0);
         QCOMPARE(Count(db, QStringLiteral("SELECT COUNT(*) FROM notes")), before);
+    }
+
+    // The one rule for the copy a record names: a regular file directly in the attachment
+    // folder, with either separator; anything else a handed-over file may hold names none.
+    void storedCopyPath_data()
+    {
+        AddStoredCopyRows();
+        QTest::newRow("missing copy") << QStringLiteral("attachments/gone.txt") << false;
+        QTest::newRow("empty") << QString() << false;
+    }
+    void storedCopyPath()
+    {
+        QFETCH(QString, path);
+        QFETCH(bool, usable);
+        QTemporaryDir program;
+        SetProgramFolder(program.path());
+        TDatabase db(program.filePath(QStringLiteral("quorvel.db")));
+        const hostile::TFiles files(program.path());
+        QCOMPARE(StoredCopyPath(files.Resolve(path)),
+                 usable ? program.filePath(QStringLiteral("attachments/real.txt")) : QString());
+    }
+
+    // A duplicate copies only what the rule lets a record reach; every other record is left
+    // out as one without a stored file, and nothing it names is read or written.
+    void duplicateCopiesOnlyStoredCopies_data() { AddStoredCopyRows(); }
+    void duplicateCopiesOnlyStoredCopies()
+    {
+        QFETCH(QString, path);
+        QFETCH(bool, usable);
+        const bool kept = usable;
+        QTemporaryDir program;
+        SetProgramFolder(program.path());
+        TDatabase db(program.filePath(QStringLiteral("quorvel.db")));
+        const hostile::TFiles files(program.path());
+        const int64_t note =
+            db.CreateNote(db.CreateNotebook(QStringLiteral("N"), 0), QStringLiteral("Memo"));
+        db.AddAttachment(note, QStringLiteral("exhibit.txt"), QStringLiteral("text/plain"),
+                         files.Resolve(path), 11);
+        const QStringList before = files.FolderEntries();
+        const int64_t copy = db.DuplicateNote(note);
+        QVERIFY(copy != 0);
+        const TNoteAttachmentArray copied = db.GetAttachments(copy);
+        QCOMPARE(copied.size(), size_t(kept ? 1 : 0));
+        QCOMPARE(files.FolderEntries().size(), before.size() + (kept ? 1 : 0));
+        if (kept)
+            QCOMPARE(FileBytes(program.filePath(copied[0].FilePath)), QByteArray("a real copy"));
+        files.VerifyUntouched();
+    }
+
+    // With a loose umask, what the store creates (the database file, the attachment folder, a
+    // duplicate's copy) is readable and writable by the user only; what exists keeps its mode.
+    void createdFilesArePrivate()
+    {
+        const mode_t previous = ::umask(0);
+        auto restore = qScopeGuard([previous] { ::umask(previous); });
+        const auto mode = [](const QString& APath) {
+            struct stat st = {};
+            return ::stat(QFile::encodeName(APath).constData(), &st) == 0 ? int(st.st_mode & 07777)
+                                                                          : -1;
+        };
+        QTemporaryDir program;
+        SetProgramFolder(program.path());
+        const QString path = program.filePath(QStringLiteral("quorvel.db"));
+        {
+            TDatabase db(path);
+            const int64_t note =
+                db.CreateNote(db.CreateNotebook(QStringLiteral("N"), 0), QStringLiteral("Memo"));
+            QVERIFY(EnsureAttachmentFolder());
+            WriteFile(program.filePath(QStringLiteral("attachments/a.txt")), "exhibit");
+            db.AddAttachment(note, QStringLiteral("a.txt"), QStringLiteral("text/plain"),
+                             QStringLiteral("attachments/a.txt"), 7);
+            const int64_t copy = db.DuplicateNote(note);
+            QCOMPARE(mode(program.filePath(db.GetAttachments(copy).at(0).FilePath)), 0600);
+        }
+        QCOMPARE(mode(path), 0600);
+        QCOMPARE(mode(AttachmentFolder()), 0700);
+
+        // Existing ones keep theirs.
+        QTemporaryDir other;
+        SetProgramFolder(other.path());
+        const QString existing = other.filePath(QStringLiteral("quorvel.db"));
+        {
+            TDatabase db(existing);
+        }
+        QVERIFY(QDir().mkpath(AttachmentFolder()));
+        QVERIFY(::chmod(QFile::encodeName(existing).constData(), 0644) == 0);
+        QVERIFY(::chmod(QFile::encodeName(AttachmentFolder()).constData(), 0755) == 0);
+        {
+            TDatabase db(existing);
+            db.CreateNotebook(QStringLiteral("N"), 0);
+        }
+        QVERIFY(EnsureAttachmentFolder());
+        QCOMPARE(mode(existing), 0644);
+        QCOMPARE(mode(AttachmentFolder()), 0755);
     }
 
     // ---- note tags

@@ -4,11 +4,13 @@
 
 #include <QScopeGuard>
 #include <QTest>
+#include <chrono>
 #include <csignal>
 #include <map>
 #include <sqlite3.h>
 #include <sys/mman.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace storetest;
@@ -581,7 +583,8 @@ private Q_SLOTS:
             names << nb.Name;
         QCOMPARE(names, (QStringList{"Cases", "Later"}));
         QCOMPARE(IntegrityCheck(path), QStringLiteral("ok"));
-        QVERIFY(!trace.Statements().contains(QStringLiteral("ROLLBACK")));
+        // The write that found the file busy gave up its transaction, so that it kept no lock.
+        QCOMPARE(trace.Count(QStringLiteral("ROLLBACK")), 1);
     }
 
     // A statement that fails part-way through DeleteNote: the statements before it stay
@@ -709,6 +712,183 @@ private Q_SLOTS:
         TFaultVfs::ReadOnlyDatabases = false;
         QCOMPARE(FileBytes(path), before);
         QCOMPARE(StatementIndexCount(path), 0);
+    }
+
+    // A file the store cannot give its own list indexes (write-protected, or of a newer
+    // version), or one holding another index under such a name, lists every notebook's and
+    // tag's notes in every order, and searches, exactly as a file with them does.
+    void listsWithoutTheStoreIndexes_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("write-protected") << "write-protected";
+        QTest::newRow("version 6") << "version 6";
+        QTest::newRow("version 6, other indexes of those names") << "foreign indexes";
+    }
+    void listsWithoutTheStoreIndexes()
+    {
+        QFETCH(QString, kind);
+        // Enough matches (over 200) that the search takes its ordered first step.
+        const QString path = NewPath();
+        {
+            TDatabase db(path);
+        }
+        {
+            auto raw = RawOpen(path);
+            QStringList rows;
+            for (int i = 0; i < 230; ++i)
+                rows << QStringLiteral("(%1, %2, 'Note %3', 's', '<p>walrus %1</p>', 'walrus %1', "
+                                       "%4, %5, 0)")
+                            .arg(i + 1)
+                            .arg(1 + i % 2)
+                            .arg(i * 7919 % 230, 3, 10, QLatin1Char('0'))
+                            .arg(1000 + i * 37 % 230)
+                            .arg(5000 + i * 101 % 230);
+            ExecAll(*raw, {"BEGIN",
+                           "INSERT INTO notebooks (id, parent_id, name, sort_order, created_at, "
+                           "updated_at) VALUES (1, 0, 'A', 0, 1, 1), (2, 0, 'B', 0, 1, 1)",
+                           "INSERT INTO notes (id, notebook_id, title, summary, body, body_text, "
+                           "created_at, updated_at, sort_order) VALUES " +
+                               rows.join(u','),
+                           "INSERT INTO note_tags (id, name) VALUES (1, 'court')",
+                           "INSERT INTO note_note_tags (note_id, tag_id) SELECT id, 1 FROM notes "
+                           "WHERE id % 3 <> 0",
+                           "COMMIT"});
+        }
+        const auto lists = [](TDatabase& ADb) {
+            QStringList out;
+            for (TNoteSort sort : {nsByModified, nsByTitle, nsByCreated})
+                for (TNoteSortDir dir : {nsdDesc, nsdAsc}) {
+                    QStringList ids;
+                    for (const TNote& n : ADb.GetNotesByTag(1, sort, dir))
+                        ids << QString::number(n.Id) + u'/' + n.NotebookName;
+                    for (const TNote& n : ADb.GetNotesByNotebook(2, sort, dir))
+                        ids << QString::number(n.Id);
+                    for (const TSearchResult& r :
+                         ADb.SearchNotes(QStringLiteral("walrus"), sort, dir))
+                        ids << QString::number(r.NoteId) + u'/' + r.Snippet;
+                    out << ids.join(u' ');
+                }
+            return out;
+        };
+        QStringList expected;
+        {
+            TDatabase db(path);
+            QVERIFY(StatementIndexCount(path) > 0);
+            expected = lists(db);
+        }
+        QCOMPARE(expected.size(), 6);
+        QVERIFY(expected.at(0).count(u' ') > 300);
+
+        DropStatementIndexes(path);
+        {
+            auto raw = RawOpen(path);
+            if (kind != QLatin1String("write-protected"))
+                Exec(*raw,
+                     QStringLiteral("UPDATE settings SET value='6' WHERE key='schema_version'"));
+            if (kind == QLatin1String("foreign indexes"))
+                // Partial indexes the store's statements cannot use.
+                ExecAll(*raw,
+                        {"CREATE INDEX notes_list_columns ON notes(summary) WHERE id < 0",
+                         "CREATE INDEX notes_updated_keys ON notes(summary) WHERE id < 0",
+                         "CREATE INDEX notes_title_keys ON notes(body_text) WHERE id < 0",
+                         "CREATE INDEX notes_created_keys ON notes(created_at) WHERE id < 0"});
+        }
+        TFaultVfs vfs;
+        QVERIFY(vfs.Ready());
+        TFaultVfs::ReadOnlyDatabases = kind == QLatin1String("write-protected");
+        TDatabase db(path);
+        QCOMPARE(TDatabaseTestAccess::Conn(db).ReadOnly(), TFaultVfs::ReadOnlyDatabases);
+        const QStringList got = lists(db);
+        for (int i = 0; i < 6; ++i)
+            QCOMPARE(got.at(i), expected.at(i));
+    }
+
+    // A file another connection is reading is waited for briefly before a save fails; a save
+    // that failed leaves no lock behind (other readers go on), and the next one is stored.
+    void busyFileIsWaitedForAndLeftUnlocked()
+    {
+        int64_t note = 0;
+        const QString path = MakeStoreFile(&note);
+        TDatabase db(path);
+        auto reader = RawOpen(path);
+        ExecAll(*reader, {"BEGIN", "SELECT COUNT(*) FROM notes"});
+        const QString error = ErrorOf([&] {
+            db.SaveNote(note, QStringLiteral("Busy"), QString(), QStringLiteral("<p>b</p>"));
+        });
+        QVERIFY2(error.contains(QLatin1String("database is locked")), qPrintable(error));
+        // A new reader is not shut out by what the failed save held.
+        auto another = RawOpen(path);
+        QCOMPARE(ErrorOf([&] {
+                     ExecAll(*another, {"BEGIN", "SELECT COUNT(*) FROM notes", "COMMIT"});
+                 }),
+                 QStringLiteral("(no error)"));
+        Exec(*reader, QStringLiteral("COMMIT"));
+        db.SaveNote(note, QStringLiteral("Stored"), QString(), QStringLiteral("<p>s</p>"));
+        QCOMPARE(Scalar(*another, QStringLiteral("SELECT title FROM notes WHERE id=%1").arg(note)),
+                 QStringLiteral("Stored"));
+
+        // A reader that finishes within the wait does not make the save fail.
+        ExecAll(*reader, {"BEGIN", "SELECT COUNT(*) FROM notes"});
+        std::thread finish([&reader] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            Exec(*reader, QStringLiteral("COMMIT"));
+        });
+        const QString waited = ErrorOf([&] {
+            db.SaveNote(note, QStringLiteral("Waited"), QString(), QStringLiteral("<p>w</p>"));
+        });
+        finish.join();
+        QCOMPARE(waited, QStringLiteral("(no error)"));
+        QCOMPARE(Scalar(*another, QStringLiteral("SELECT title FROM notes WHERE id=%1").arg(note)),
+                 QStringLiteral("Waited"));
+    }
+
+    // A trigger of a handed-over file (or one put in place of the store's own) writes nothing
+    // on the store's statements: the statement that would run it fails and changes nothing.
+    // The file's structure cannot be changed behind SQLite's back either.
+    void handedOverTriggersWriteNothing_data()
+    {
+        QTest::addColumn<QString>("trigger");
+        QTest::newRow("a trigger of its own")
+            << "CREATE TRIGGER rewrite AFTER UPDATE ON notes BEGIN UPDATE notes SET "
+               "body='rewritten' WHERE id<>new.id; END";
+        QTest::newRow("in place of the store's own")
+            << "DROP TRIGGER notes_fts_upd; CREATE TRIGGER notes_fts_upd AFTER UPDATE ON notes "
+               "BEGIN DELETE FROM attachments; END";
+    }
+    void handedOverTriggersWriteNothing()
+    {
+        QFETCH(QString, trigger);
+        int64_t note = 0;
+        const QString path = MakeStoreFile(&note);
+        int64_t other = 0;
+        {
+            TDatabase db(path);
+            other = db.CreateNote(db.GetNotebooks().at(0).Id, QStringLiteral("Other"));
+            db.SaveNote(other, QStringLiteral("Other"), QString(), QStringLiteral("<p>mine</p>"));
+        }
+        RawOpen(path)->ExecuteDirect(trigger);
+        TDatabase db(path);
+        const QString error = ErrorOf([&] {
+            db.SaveNote(note, QStringLiteral("Edited"), QString(), QStringLiteral("<p>e</p>"));
+        });
+        QVERIFY2(error.contains(QLatin1String("not authorized")), qPrintable(error));
+        auto reader = RawOpen(path);
+        QCOMPARE(Scalar(*reader, QStringLiteral("SELECT body FROM notes WHERE id=%1").arg(other)),
+                 QStringLiteral("<p>mine</p>"));
+        QCOMPARE(Scalar(*reader, QStringLiteral("SELECT title FROM notes WHERE id=%1").arg(note)),
+                 QStringLiteral("Brief"));
+        QCOMPARE(ScalarInt(*reader, QStringLiteral("SELECT COUNT(*) FROM attachments")), 1);
+        // The store's own triggers still keep the full-text index.
+        db.CreateNote(db.GetNotebooks().at(0).Id, QStringLiteral("Findable"));
+        QCOMPARE(db.SearchNotes(QStringLiteral("Findable"), nsByTitle, nsdAsc).size(), size_t(1));
+        // Defensive: the schema table cannot be written through the store's connection.
+        TSQLConnection& conn = TDatabaseTestAccess::Conn(db);
+        const QString schemaWrite = ErrorOf([&] {
+            conn.ExecuteDirect(QStringLiteral("PRAGMA writable_schema=ON; UPDATE sqlite_master "
+                                              "SET sql=sql WHERE name='notes'"));
+        });
+        QVERIFY2(schemaWrite.contains(QLatin1String("may not be modified")),
+                 qPrintable(schemaWrite));
     }
 
     // The disk is full while the list indexes are made at open: the file opens without them,
