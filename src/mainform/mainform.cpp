@@ -9,6 +9,7 @@
 #include "embeddedtagpane.h"
 #include "guarded.h"
 #include "importer.h"
+#include "inputhold.h"
 #include "linkspane.h"
 #include "notebookpane.h"
 #include "noteeditor.h"
@@ -51,111 +52,6 @@ const int EditorMinWidth = 420;
 const int EditorMinHeight = 300;
 
 } // namespace
-
-// Keeps the user's input away from one window while it lives. Swallowed, or, with AKeep, held
-// back and delivered again in its order, one event at a time, by DeliverNext. With AHolds only
-// the input for which it answers true is held; once some is held, all that follows is held too.
-class TInputHold : public QObject
-{
-public:
-    TInputHold(QWidget* AWindow, bool AKeep,
-               std::function<bool(const QObject* AReceiver)> AHolds = nullptr)
-        : QObject(AWindow), FWindow(AWindow), FKeep(AKeep), FHolds(std::move(AHolds))
-    {
-        qApp->installEventFilter(this);
-    }
-    ~TInputHold() override { qApp->removeEventFilter(this); }
-
-    // True while some input is held back.
-    bool Holding() const { return !FHeld.empty(); }
-    // Posts the oldest held event to its receiver (none when that has gone) and returns the
-    // receiver. Until StopDelivery, what the toolkit sends on its own passes, and only the
-    // user's new input is held, behind the rest.
-    QObject* DeliverNext(bool& AKey)
-    {
-        FDelivering = true;
-        THeld held = std::move(FHeld.front());
-        FHeld.pop_front();
-        std::unique_ptr<QEvent>& event = held.Event;
-        AKey = event->type() == QEvent::KeyPress || event->type() == QEvent::InputMethod;
-        QObject* target = held.Target;
-        if (held.Follows)
-            if (QObject* now = FFollowed())
-                target = now;
-        if (!target)
-            return nullptr;
-        QCoreApplication::postEvent(target, event.release());
-        return target;
-    }
-    void StopDelivery() { FDelivering = false; }
-    // The receiver of the oldest held event.
-    const QObject* NextTarget() const
-    {
-        return FHeld.empty() ? nullptr : FHeld.front().Target.data();
-    }
-    // Input held for a receiver for which AFollows answers true goes to the one that ANow gives
-    // when it is delivered, if any (the page's input widget, which a page started again
-    // replaces).
-    void FollowReceiver(std::function<bool(const QObject*)> AFollows,
-                        std::function<QObject*()> ANow)
-    {
-        FFollows = std::move(AFollows);
-        FFollowed = std::move(ANow);
-    }
-
-protected:
-    bool eventFilter(QObject* AWatched, QEvent* AEvent) override
-    {
-        switch (AEvent->type()) {
-        case QEvent::KeyPress:
-        case QEvent::KeyRelease:
-        case QEvent::InputMethod:
-        case QEvent::ShortcutOverride:
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonRelease:
-        case QEvent::MouseButtonDblClick:
-        case QEvent::MouseMove:
-        case QEvent::Wheel:
-        case QEvent::ContextMenu: {
-            const auto* widget = qobject_cast<QWidget*>(AWatched);
-            if (!widget || widget->window() != FWindow)
-                return false;
-            if (!FKeep)
-                return true;
-            if (FDelivering && !AEvent->spontaneous())
-                return false;
-            if (FHeld.empty() && FHolds && !FHolds(AWatched))
-                return false;
-            if (AEvent->type() == QEvent::ShortcutOverride) {
-                // Taken by the focused control, so that no shortcut acts now; the key itself
-                // follows and is held.
-                AEvent->accept();
-                return true;
-            }
-            FHeld.push_back({AWatched, std::unique_ptr<QEvent>(AEvent->clone()),
-                             FFollows && FFollows(AWatched)});
-            return true;
-        }
-        default:
-            return false;
-        }
-    }
-
-private:
-    QWidget* FWindow;
-    bool FKeep;
-    std::function<bool(const QObject*)> FHolds;
-    bool FDelivering = false;
-    std::function<bool(const QObject*)> FFollows;
-    std::function<QObject*()> FFollowed;
-    struct THeld
-    {
-        QPointer<QObject> Target;
-        std::unique_ptr<QEvent> Event;
-        bool Follows;
-    };
-    std::deque<THeld> FHeld;
-};
 
 template <typename F> decltype(auto) TMainForm::AsHandler(F&& AHandler)
 {
