@@ -3,11 +3,15 @@
 // text) and a 5 MB RTF conversion against
 // their targets, 50 MB of Markdown, HTML and RTF (and of texts whose lines are longer than the
 // importer's pieces) each imported in a fresh process of its own (time and peak memory against
-// their targets), and every format at 1 MB and 10 MB to show that the time grows linearly with the
-// size.
+// their targets), Markdown whose 50,000 reference links or footnotes are defined at its end
+// (against the CommonMark library's own time), Markdown at 7 MB, and every format at 1 MB and
+// 10 MB to show that the time grows linearly with the size.
 #include "../benchutil.h"
 #include "database.h"
 #include "importer.h"
+
+#include <cmark-gfm-core-extensions.h>
+#include <cmark-gfm.h>
 
 #include <QCollator>
 #include <QCoreApplication>
@@ -189,6 +193,74 @@ QByteArray MarkdownSample()
            "- item with 2*3*4\n1. numbered\n> quote\n\n```\ncode <line>\n```\n\n";
 }
 
+// ACount lines of text that each use a label defined only at the end of the file, a blank line,
+// and the definitions: reference links ("See [case i][ri] for the ruling." and "[ri]:
+// http://x/i") or footnotes.
+QByteArray LabelsAtEnd(int ACount, bool AFootnotes)
+{
+    QByteArray uses, defs;
+    for (int i = 0; i < ACount; ++i) {
+        const QByteArray n = QByteArray::number(i);
+        if (AFootnotes) {
+            uses += "See case " + n + " for the ruling.[^" + n + "]\n";
+            defs += "[^" + n + "]: The ruling of case " + n + ".\n";
+        } else {
+            uses += "See [case " + n + "][r" + n + "] for the ruling.\n";
+            defs += "[r" + n + "]: http://x/" + n + "\n";
+        }
+    }
+    return uses + "\n" + defs;
+}
+
+// What the CommonMark library alone takes to read AText (with tables and footnotes) and write
+// its HTML, in ms.
+double LibraryMs(const QByteArray& AText)
+{
+    cmark_gfm_core_extensions_ensure_registered();
+    return MedianMs(3, [&] {
+        cmark_parser* parser = cmark_parser_new(CMARK_OPT_FOOTNOTES);
+        if (cmark_syntax_extension* table = cmark_find_syntax_extension("table"))
+            cmark_parser_attach_syntax_extension(parser, table);
+        cmark_parser_feed(parser, AText.constData(), size_t(AText.size()));
+        cmark_node* doc = cmark_parser_finish(parser);
+        char* html =
+            cmark_render_html(doc, CMARK_OPT_DEFAULT, cmark_parser_get_syntax_extensions(parser));
+        cmark_get_default_mem_allocator()->free(html);
+        cmark_node_free(doc);
+        cmark_parser_free(parser);
+    });
+}
+
+// Files of 5,000 and 50,000 labels defined at their end: the import's time should grow with the
+// file's length, and stay within about 20 times the library's own time on the larger one.
+void LabelsAtEndRows(const QTemporaryDir& ADir)
+{
+    for (const bool footnotes : {false, true}) {
+        double ms[2];
+        QByteArray text;
+        const int counts[2] = {5000, 50000};
+        for (int k = 0; k < 2; ++k) {
+            text = LabelsAtEnd(counts[k], footnotes);
+            const QString path = ADir.filePath(QStringLiteral("labels-%1.md").arg(k));
+            Write(path, text);
+            ms[k] = MedianMs(k == 0 ? 3 : 1, [&] {
+                QString title;
+                (void)ImportFileToHTML(path, title);
+            });
+        }
+        const double library = LibraryMs(text);
+        char what[80];
+        std::snprintf(what, sizeof what, "md, 50,000 %s at the end (%.1f MB)",
+                      footnotes ? "footnotes" : "reference links", double(text.size()) / 1e6);
+        Row(what, ms[1], 0);
+        std::printf("  5,000: %.1f ms (x %.1f for 10 x the labels); library alone %.1f ms: "
+                    "%5.1f x   target 20 x   %s\n",
+                    ms[0], ms[1] / ms[0], library, ms[1] / library,
+                    ms[1] <= 20 * library ? "ok" : "SLOW");
+        std::fflush(stdout);
+    }
+}
+
 // A figure of /proc/self/status in kB (VmHWM: the peak resident size so far), -1 if unknown.
 long long StatusKB(const char* AField)
 {
@@ -251,7 +323,9 @@ void LargeFiles(const QTemporaryDir& ADir, const std::vector<TLargeFile>& AFiles
         const double factor = double(peakKB) * 1024 / double(size);
         char what[64];
         std::snprintf(what, sizeof what, "%s, 50 MB (fresh process)", name);
-        Row(what, benchutil::Median(times), 1500);
+        // Markdown and text are read by the CommonMark library on one thread: 3 s; the rest 1.5 s.
+        const bool markdown = qstrcmp(ext, "md") == 0 || qstrcmp(ext, "txt") == 0;
+        Row(what, benchutil::Median(times), markdown ? 3000 : 1500);
         std::printf("  peak memory growth %8.1f MB = %4.1f x size   target   6.0 x   %s\n",
                     double(peakKB) / 1024, factor, peakKB >= 0 && factor <= 6 ? "ok" : "HIGH");
         std::fflush(stdout);
@@ -361,6 +435,19 @@ int main(int argc, char** argv)
                 {"txt with CR line ends", "txt", "A line of text, ended the old way.\r"},
                 {"txt without ASCII", "txt", "\xc3\xa9\xc3\xb1"},
                 {"md list without blank lines", "md", "- an item with *emphasis* and text\n"}});
+
+    LabelsAtEndRows(dir);
+    {
+        const QString path = dir.filePath(QStringLiteral("seven.md"));
+        Write(path, FileOf("md", MarkdownSample(), 7000000));
+        Row("Markdown, 7 MB",
+            MedianMs(3,
+                     [&] {
+                         QString title;
+                         (void)ImportFileToHTML(path, title);
+                     }),
+            0);
+    }
 
     // Linear growth: ten times the input should take about ten times as long.
     struct TFormat

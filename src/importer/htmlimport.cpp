@@ -328,10 +328,7 @@ bool importer::IsScriptAddress(QStringView AValue, bool AAnywhere)
 
 namespace {
 
-// Whether AKey, an address as AddressKey reads it, is an embedded raster image: "data:image/"
-// and a type of letters, digits, ".", "+" or "-" ended by ";" or ",", other than SVG (an
-// image cannot run script, but SVG is a document of its own). Such an address is kept in an
-// image's source.
+// IsEmbeddedImageAddress for AKey, an address as AddressKey reads it.
 bool IsDataImageKey(QStringView AKey)
 {
     const QStringView prefix(u"data:image/");
@@ -349,6 +346,20 @@ bool IsDataImageKey(QStringView AKey)
         return false;
     return AKey.mid(prefix.size(), e - prefix.size()) != u"svg+xml";
 }
+
+} // namespace
+
+bool importer::IsEmbeddedImageAddress(QStringView AValue)
+{
+    return IsDataImageKey(AddressKey(AValue));
+}
+
+bool importer::IsUnsafeAddress(QStringView AValue, bool AImage)
+{
+    return IsScriptAddress(AValue, false) && !(AImage && IsEmbeddedImageAddress(AValue));
+}
+
+namespace {
 
 // Whether an image's candidate list (srcset) holds an address other than an image's: a
 // script address, or a data: address that is not an embedded raster image.
@@ -375,8 +386,9 @@ struct TTag
 {
     qsizetype Start = 0, End = 0; // End is past the ">" (or the end of the text)
     bool IsEnd = false;
-    bool Closed = false; // ended by its ">", not by the end of the text
-    QString Name;        // lower-cased
+    bool Closed = false;      // ended by its ">", not by the end of the text
+    bool SelfClosing = false; // a start tag written "<name .../>"
+    QString Name;             // lower-cased
     std::vector<TAttr> Attrs;
 };
 
@@ -425,6 +437,7 @@ void ReadTagAt(QStringView S, qsizetype AStart, bool AIsEnd, TTag& t)
     t.Start = AStart;
     t.IsEnd = AIsEnd;
     t.Closed = false;
+    t.SelfClosing = false;
     t.Attrs.clear();
     qsizetype p = AStart + (AIsEnd ? 2 : 1);
     const qsizetype nameStart = p;
@@ -435,8 +448,10 @@ void ReadTagAt(QStringView S, qsizetype AStart, bool AIsEnd, TTag& t)
     for (qsizetype k = nameStart; k < p; ++k)
         *name++ = QChar(LowerASCII(S[k].unicode()));
     for (;;) {
+        // A "/" that stands right before the ">" (not in an unquoted value) closes the element.
+        bool slash = false;
         while (p < n && (IsTagSpace(S[p].unicode()) || S[p] == u'/'))
-            ++p;
+            slash = S[p++] == u'/';
         if (p >= n) {
             t.End = n;
             return;
@@ -444,6 +459,7 @@ void ReadTagAt(QStringView S, qsizetype AStart, bool AIsEnd, TTag& t)
         if (S[p] == u'>') {
             t.End = p + 1;
             t.Closed = true;
+            t.SelfClosing = slash && !AIsEnd;
             return;
         }
         TAttr a;
@@ -474,6 +490,107 @@ void ReadTagAt(QStringView S, qsizetype AStart, bool AIsEnd, TTag& t)
         t.Attrs.push_back(a);
     }
 }
+
+// Where a browser puts the elements of a drawing (SVG) or a formula (MathML): their own kind of
+// element, in which a tag written "<name/>" is closed at once and a script, a style or a title
+// holds markup rather than text, up to the element's end tag. Some elements of them hold HTML
+// again (a drawing's foreignObject, desc and title, a formula's text elements and its HTML
+// annotations), and an HTML element such as a paragraph ends the drawing or formula it is
+// written in. Fed with the tags in order; the HTML elements around them are not followed.
+class TForeignContent
+{
+public:
+    // A start tag: whether its element is one of a drawing or a formula.
+    bool Start(QStringView S, const TTag& ATag)
+    {
+        if (Foreign() && BreaksOut(S, ATag)) {
+            while (Foreign())
+                FOpen.pop_back();
+        }
+        if (!Foreign()) {
+            // HTML: only a drawing or a formula starts foreign content.
+            if (ATag.Name != u"svg" && ATag.Name != u"math")
+                return false;
+            if (!ATag.SelfClosing)
+                FOpen.push_back({ATag.Name, ATag.Name == u"math", false});
+            return true;
+        }
+        const bool math = FOpen.back().Math && ATag.Name != u"svg";
+        if (!ATag.SelfClosing)
+            FOpen.push_back({ATag.Name, math, HoldsHTML(S, ATag, math)});
+        return true;
+    }
+
+    // An end tag closes the drawing's or formula's element of its name, and those in it.
+    void End(const TTag& ATag)
+    {
+        for (size_t k = FOpen.size(); k-- > 0;) {
+            if (FOpen[k].Name == ATag.Name) {
+                FOpen.resize(k);
+                return;
+            }
+        }
+        if (Foreign() && (ATag.Name == u"p" || ATag.Name == u"br")) {
+            while (Foreign())
+                FOpen.pop_back();
+        }
+    }
+
+    // Whether the markup at this point is a drawing's or a formula's, not HTML.
+    bool Foreign() const { return !FOpen.empty() && !FOpen.back().HoldsHTML; }
+
+private:
+    struct TOpen
+    {
+        QString Name;
+        bool Math;      // a formula's element (else a drawing's)
+        bool HoldsHTML; // its content is HTML
+    };
+
+    static bool HoldsHTML(QStringView S, const TTag& ATag, bool AMath)
+    {
+        if (!AMath) {
+            static constexpr QStringView names[] = {u"foreignobject", u"desc", u"title"};
+            return IsOneOf(ATag.Name, names);
+        }
+        static constexpr QStringView text[] = {u"mi", u"mo", u"mn", u"ms", u"mtext"};
+        if (IsOneOf(ATag.Name, text))
+            return true;
+        if (ATag.Name != u"annotation-xml")
+            return false;
+        for (const TAttr& a : ATag.Attrs) {
+            if (a.ValueStart >= 0 &&
+                LowerASCIIString(S.mid(a.NameStart, a.NameEnd - a.NameStart)) == u"encoding") {
+                const QString v = LowerASCIIString(S.mid(a.ValueStart, a.ValueEnd - a.ValueStart));
+                return v == u"text/html" || v == u"application/xhtml+xml";
+            }
+        }
+        return false;
+    }
+
+    // An HTML element that ends the drawing or formula it is written in.
+    static bool BreaksOut(QStringView S, const TTag& ATag)
+    {
+        static constexpr QStringView names[] = {
+            u"b",       u"big",   u"blockquote", u"body",   u"br",     u"center", u"code", u"dd",
+            u"div",     u"dl",    u"dt",         u"em",     u"embed",  u"h1",     u"h2",   u"h3",
+            u"h4",      u"h5",    u"h6",         u"head",   u"hr",     u"i",      u"img",  u"li",
+            u"listing", u"menu",  u"meta",       u"nobr",   u"ol",     u"p",      u"pre",  u"ruby",
+            u"s",       u"small", u"span",       u"strong", u"strike", u"sub",    u"sup",  u"table",
+            u"tt",      u"u",     u"ul",         u"var"};
+        if (IsOneOf(ATag.Name, names))
+            return true;
+        if (ATag.Name != u"font")
+            return false;
+        static constexpr QStringView fontAttrs[] = {u"color", u"face", u"size"};
+        return std::any_of(ATag.Attrs.begin(), ATag.Attrs.end(), [&](const TAttr& a) {
+            return IsOneOf(LowerASCIIString(S.mid(a.NameStart, a.NameEnd - a.NameStart)),
+                           fontAttrs);
+        });
+    }
+
+    std::vector<TOpen> FOpen; // the open elements of drawings and formulas, innermost last
+};
 
 // One pass over the markup in the states a browser's tokenizer goes through (text, tags with
 // their attributes, comments, bogus comments, raw-text elements). Text is copied as it is,
@@ -578,7 +695,7 @@ private:
         if (is(u"srcset"))
             return HasNonImageAddress(value);
         if (is(u"src") && ATag.Name == u"img")
-            return IsScriptAddress(value, false) && !IsDataImageKey(AddressKey(value));
+            return IsUnsafeAddress(value, true);
         if (is(u"href") || is(u"src") || is(u"action") || is(u"formaction") || is(u"xlink:href"))
             return IsScriptAddress(value, false);
         if (is(u"values") || is(u"to") || is(u"from") || is(u"by"))
@@ -632,21 +749,28 @@ private:
             return tag.End; // no element has such a name; read elsewhere, it would be a tag
         if (FActive && !tag.Closed)
             return tag.End; // a browser drops a tag the text ends in; trimmed, it could form one
+        // An element of a drawing or a formula written "<name/>" holds nothing, whatever its name.
+        bool empty = false;
+        if (AIsEnd)
+            FForeign.End(tag);
+        else
+            empty = FForeign.Start(FS, tag) && tag.SelfClosing;
         if (FActive && IsRemovedElement(tag.Name)) {
-            if (!AIsEnd &&
+            if (!AIsEnd && !empty &&
                 (tag.Name == u"iframe" || tag.Name == u"script" || tag.Name == u"style")) {
                 // Raw content that is never shown: with its end tag it goes as a whole.
                 const qsizetype close = FindRawEnd(tag.Name, tag.End);
                 if (close >= 0) {
                     TTag end;
                     ReadTagAt(FS, close, true, end);
+                    FForeign.End(end);
                     return end.End;
                 }
             }
             return tag.End;
         }
         EmitTag(tag);
-        if (AIsEnd || !IsRawTextElement(tag.Name))
+        if (AIsEnd || empty || !IsRawTextElement(tag.Name))
             return tag.End;
         qsizetype close = tag.Name == u"plaintext" ? -1 : FindRawEnd(tag.Name, tag.End);
         if (close < 0)
@@ -659,6 +783,7 @@ private:
     bool FActive;
     QString FOut;
     TTag FTag;
+    TForeignContent FForeign;
     std::map<QString, std::pair<qsizetype, qsizetype>> FRawEnds;
 };
 
@@ -731,15 +856,17 @@ void TrimInPlace(QString& S)
 
 // Where a page's title and body are, their tags found as a browser finds them: comments,
 // declarations and the text of raw-text elements (a script, a style, the title itself) hold
-// no tags. The title is the first element named exactly "title" in the head, which ends at the
-// body's start tag, at the first element that has no place in a head, or at the first text
-// that is not blank; a drawing's title in the body is not the page's. A body tag after the
-// head has ended starts nothing: the content before it is already the body's.
+// no tags. The title is the first title element of the page, wherever it stands; a drawing's
+// or a formula's title is not the page's. The head ends at the body's start tag, at the first
+// element that has no place in a head, or at the first text that is not blank; a body tag after
+// the head has ended starts nothing: the content before it is already the body's. Also where a
+// drawing or a formula holds a script or a style written "<name/>", which is closed at once.
 struct TPageParts
 {
-    qsizetype TitleStart = -1, TitleEnd = -1;        // the title element's content
-    qsizetype BodyStart = -1;                        // after the body's start tag
-    qsizetype LateBodyTag = -1, LateBodyTagEnd = -1; // a body tag within the body
+    qsizetype TitleStart = -1, TitleEnd = -1;                 // the title element's content
+    qsizetype BodyStart = -1;                                 // after the body's start tag
+    qsizetype LateBodyTag = -1, LateBodyTagEnd = -1;          // a body tag within the body
+    std::vector<std::pair<qsizetype, qsizetype>> EmptyBlocks; // such scripts' and styles' tags
 };
 
 bool IsHeadElement(QStringView AName)
@@ -754,7 +881,8 @@ TPageParts FindPageParts(QStringView S)
 {
     TPageParts parts;
     TTag tag;
-    bool inHead = true;
+    TForeignContent foreign;
+    bool inHead = true, bodySeen = false;
     const qsizetype n = S.size();
     qsizetype i = 0;
     while (i < n) {
@@ -775,6 +903,7 @@ TPageParts FindPageParts(QStringView S)
             i = BogusEnd(S, i, 1);
         } else if (d == u'/' && IsAsciiAlpha(e)) {
             ReadTagAt(S, i, true, tag);
+            foreign.End(tag);
             i = tag.End;
         } else if (d == u'/') {
             i = e == u'>' ? i + 3 : BogusEnd(S, i, 2);
@@ -785,20 +914,26 @@ TPageParts FindPageParts(QStringView S)
             ReadTagAt(S, i, false, tag);
             if (!tag.Closed)
                 break; // the text ends inside the tag
-            if (tag.Name == u"body") {
+            const bool drawn = foreign.Start(S, tag);
+            i = tag.End;
+            if (tag.Name == u"body" && !bodySeen) {
+                bodySeen = true;
                 if (inHead) {
                     parts.BodyStart = tag.End;
                 } else {
                     parts.LateBodyTag = tag.Start;
                     parts.LateBodyTagEnd = tag.End;
                 }
-                break;
+                inHead = false;
+                continue;
             }
-            i = tag.End;
-            if (IsRawTextElement(tag.Name)) {
+            if (drawn) {
+                if (tag.SelfClosing && (tag.Name == u"script" || tag.Name == u"style"))
+                    parts.EmptyBlocks.emplace_back(tag.Start, tag.End);
+            } else if (IsRawTextElement(tag.Name)) {
                 const qsizetype close =
                     tag.Name == u"plaintext" ? -1 : FindEndTag(S, tag.Name, tag.End);
-                if (inHead && tag.Name == u"title" && parts.TitleStart < 0) {
+                if (tag.Name == u"title" && parts.TitleStart < 0) {
                     parts.TitleStart = tag.End;
                     parts.TitleEnd = close < 0 ? n : close;
                 }
@@ -918,12 +1053,34 @@ namespace importer {
 QString ConvertHTMLText(QString&& AText, QString& ATitle)
 {
     QString text = std::move(AText);
-    const TPageParts parts = FindPageParts(text);
+    TPageParts parts = FindPageParts(text);
     if (parts.TitleStart >= 0) {
         const QString title = TrimCtl(
             ShownText(QStringView(text).mid(parts.TitleStart, parts.TitleEnd - parts.TitleStart)));
         if (!title.isEmpty())
             ATitle = title;
+    }
+    // A script or style of a drawing that is closed at once goes by itself (read as an
+    // element of HTML it would take the rest of the page with it).
+    if (!parts.EmptyBlocks.empty()) {
+        auto moved = [&](qsizetype& APos) {
+            qsizetype removed = 0;
+            for (const auto& [start, end] : parts.EmptyBlocks)
+                removed += end <= APos ? end - start : 0;
+            APos -= removed;
+        };
+        moved(parts.BodyStart);
+        moved(parts.LateBodyTag);
+        moved(parts.LateBodyTagEnd);
+        QChar* d = text.data();
+        qsizetype kept = 0, from = 0;
+        for (const auto& [start, end] : parts.EmptyBlocks) {
+            std::memmove(d + kept, d + from, size_t(start - from) * sizeof(QChar));
+            kept += start - from;
+            from = end;
+        }
+        std::memmove(d + kept, d + from, size_t(text.size() - from) * sizeof(QChar));
+        text.truncate(kept + text.size() - from);
     }
     // The body is what a browser shows: all that follows the body's start tag (content
     // after its end tag too), without the end tags of the body and the page.

@@ -164,27 +164,21 @@ char16_t Cp1252Char(unsigned char AByte);
 // it (character references decoded, blanks and controls ignored); with AAnywhere, whether
 // such an address appears anywhere in it.
 bool IsScriptAddress(QStringView AValue, bool AAnywhere);
+// Whether an attribute value, read as IsScriptAddress reads it, is an embedded raster image:
+// "data:image/" and a type of letters, digits, ".", "+" or "-" ended by ";" or ",", other than
+// SVG (an image cannot run script, but SVG is a document of its own).
+bool IsEmbeddedImageAddress(QStringView AValue);
+// The one rule for the addresses of links and images, in HTML and Markdown alike: whether
+// AValue would run script or show a document of its own (a javascript:, vbscript: or data:
+// address), except, for an image's source (AImage), an embedded raster image.
+bool IsUnsafeAddress(QStringView AValue, bool AImage);
 
 QString ConvertHTML(const QString& ARaw, QString& ATitle);
 // ConvertHTML working on AText itself, so that a large page is not copied.
 QString ConvertHTMLText(QString&& AText, QString& ATitle);
-// Where Markdown's stretches are read: on worker threads beside the one reading the text when
-// the text is large (Auto), always, or never (the plain reading one stretch after another, which
-// the threaded one gives the same result as).
-enum class EMarkdownThreads
-{
-    Auto,
-    Always,
-    Never
-};
-QString ConvertMarkdown(const QStringList& ALines, QString& ATitle,
-                        EMarkdownThreads AThreads = EMarkdownThreads::Auto);
+QString ConvertMarkdown(const QStringList& ALines, QString& ATitle);
 // ImportMarkdown reading the file in pieces of about APieceBytes.
-QString ImportMarkdownFile(const QString& APath, QString& ATitle, qsizetype APieceBytes,
-                           EMarkdownThreads AThreads = EMarkdownThreads::Auto);
-// How many threaded readings so far met a stretch that may not end where it was cut, and were
-// read again from the start on one thread.
-int MarkdownRestarts();
+QString ImportMarkdownFile(const QString& APath, QString& ATitle, qsizetype APieceBytes);
 QString ConvertRTF(const QByteArray& ARaw);
 // The text of a PDF file's bytes: "" when they are not a PDF file (no "%PDF-" header in the
 // first 1,024 bytes, or no object that can be read), the notice paragraph when it is one without

@@ -1,5 +1,7 @@
 // Markdown (and plain-text) import: the text is read as CommonMark with the table extension and
-// footnotes, by the CommonMark reference library, one stretch of the file at a time.
+// footnotes, by the CommonMark reference library, one stretch of the file at a time. A stretch is
+// what the library reads at once; the file itself is decoded in larger pieces (TFilePieces), each
+// of many stretches, so that neither the file nor what the library makes of it is held whole.
 //
 // A stretch ends where nothing before it can reach into what follows: after a blank line, before
 // a line at the left margin that is not a list item, outside a fenced code block or an HTML block
@@ -8,14 +10,15 @@
 // collected from every stretch (each stretch is asked which of the labels it seems to define it
 // really defines) and handed to the others, and a stretch that uses a label not yet defined is
 // read again at the end, once every definition is known. Footnotes are numbered over the whole
-// text and their notes written at its end. A paragraph that runs on past 128 KiB is read in
-// pieces that are joined again into one paragraph; a table that runs on past 256 KiB is read in
-// pieces whose rows are joined into one table, and a list or quote that runs on that far without
-// a blank line is ended before one of its lines all the same.
+// text and written at its end. A paragraph that runs on past 128 KiB is read in stretches that
+// are joined again into one paragraph; a table that runs on past 256 KiB is read in stretches
+// whose rows are joined into one table, and a list or quote that runs on that far without a
+// blank line is ended before one of its lines all the same.
 //
-// Beyond CommonMark: raw HTML is shown as text (HTML comments are dropped), a link or image whose
-// address would run script keeps only its text, a leading YAML front matter block is shown as
-// preformatted text, and the first level-1 heading gives the title (its Markdown text as written).
+// Beyond CommonMark: the lines of a paragraph keep their breaks, raw HTML is shown as text (HTML
+// comments are dropped), a link or image whose address would run script keeps only its text, a
+// leading YAML front matter block is shown as preformatted text, and the first level-1 heading
+// gives the title (its Markdown text as written).
 #include "importer.h"
 #include "importer_p.h"
 
@@ -26,18 +29,11 @@
 #include <QSet>
 #include <QStringDecoder>
 #include <QStringEncoder>
-#include <QThread>
 #include <algorithm>
-#include <atomic>
-#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <deque>
-#include <exception>
 #include <memory>
-#include <mutex>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -47,9 +43,9 @@ namespace {
 
 // A stretch is read once it holds this many bytes (UTF-8) and a place to end it comes: small
 // stretches are read faster (what the library makes of them stays in the processor's caches).
-constexpr qsizetype SegmentsPerPiece = 32;
-constexpr qsizetype DefaultSegmentBytes = PieceBytes / SegmentsPerPiece;
-// A paragraph is cut into pieces once the stretch holding it is this many times as large, and
+constexpr qsizetype StretchesPerPiece = 32;
+constexpr qsizetype DefaultStretchBytes = PieceBytes / StretchesPerPiece;
+// A paragraph is cut into stretches once the one holding it is this many times as large, and
 // at least 128 KiB (far more than any paragraph written by hand): where inline markup would
 // reach across a cut is only guessed.
 constexpr qsizetype ParagraphSplitFactor = 4;
@@ -65,21 +61,10 @@ constexpr qsizetype SliceChars = 64 * 1024;
 // Front matter is looked for in at most this many lines and characters.
 constexpr int FrontMatterMaxLines = 1000;
 constexpr qsizetype FrontMatterMaxChars = 64 * 1024;
-// Of a paragraph read in pieces, this much of its text is kept for a title it may give.
+// Of a paragraph read in several stretches, this much of its text is kept for a title it may give.
 constexpr qsizetype MaxOpenRawChars = 64 * 1024;
 // Labels longer than this are no labels (CommonMark's limit).
 constexpr qsizetype MaxLabelBytes = 999;
-// A text of at least this many bytes (or characters) has its stretches read on worker threads.
-constexpr qsizetype ThreadedMinBytes = 256 * 1024;
-// Stretches handed to the workers and not yet written: at most this many per worker, and of this
-// many bytes in all (one more is always let through), so that what the library makes of them
-// stays bounded (it needs some 50 bytes for each byte of a stretch); pieces of a line count
-// six times, as the line is held whole meanwhile.
-constexpr int StretchesPerWorker = 3;
-constexpr qsizetype InFlightBytes = 2048 * 1024;
-
-std::atomic<int> gRestarts{0};
-
 struct TParserFree
 {
     void operator()(cmark_parser* AParser) const { cmark_parser_free(AParser); }
@@ -96,64 +81,21 @@ using TParser = std::unique_ptr<cmark_parser, TParserFree>;
 using TNode = std::unique_ptr<cmark_node, TNodeFree>;
 using THtml = std::unique_ptr<char, TCharFree>;
 
-// Blocks of arena memory shared by the arenas of several threads, so that a block one of them
-// gave back serves another (a thread's freed memory would otherwise stay with it).
-class TBlockPool
-{
-public:
-    explicit TBlockPool(size_t ABlockBytes) : FBlockBytes(ABlockBytes) {}
-    TBlockPool(const TBlockPool&) = delete;
-    TBlockPool& operator=(const TBlockPool&) = delete;
-    ~TBlockPool()
-    {
-        for (char* b : FFree)
-            std::free(b);
-    }
-
-    char* Get()
-    {
-        {
-            const std::lock_guard<std::mutex> lock(FMutex);
-            if (!FFree.empty()) {
-                char* b = FFree.back();
-                FFree.pop_back();
-                return b;
-            }
-        }
-        return static_cast<char*>(std::malloc(FBlockBytes));
-    }
-
-    void Put(char* ABlock)
-    {
-        const std::lock_guard<std::mutex> lock(FMutex);
-        FFree.push_back(ABlock);
-    }
-
-private:
-    const size_t FBlockBytes;
-    std::mutex FMutex;
-    std::vector<char*> FFree;
-};
-
 // Memory for what the library makes of one stretch, handed out from large blocks and taken
 // back all at once when the stretch is done (the blocks are kept for the next one): the library
-// makes a node for every piece of markup, and allocating and freeing them one by one costs more
-// than reading them. Large pieces (the text of a long code block) are allocated on their own.
+// makes a node for every bit of markup, and allocating and freeing them one by one costs more
+// than reading them. Large allocations (the text of a long code block) are made on their own.
 class TArena
 {
 public:
-    // AKeptBlocks: how many blocks a stretch that needed many leaves for the next.
-    // APool, if any, gives the blocks and takes them back.
-    explicit TArena(size_t AKeptBlocks = 16, TBlockPool* APool = nullptr)
-        : FKeptBlocks(AKeptBlocks), FPool(APool)
-    {}
+    TArena() = default;
     TArena(const TArena&) = delete;
     TArena& operator=(const TArena&) = delete;
     ~TArena()
     {
         Reset();
         for (const TBlock& b : FBlocks)
-            PutBlock(b.Data);
+            std::free(b.Data);
     }
 
     void* Alloc(size_t ASize)
@@ -178,7 +120,7 @@ public:
         while (FCurrent < FBlocks.size() && BlockBytes - FBlocks[FCurrent].Used < need)
             ++FCurrent;
         if (FCurrent == FBlocks.size()) {
-            char* data = FPool ? FPool->Get() : static_cast<char*>(std::malloc(BlockBytes));
+            char* data = static_cast<char*>(std::malloc(BlockBytes));
             if (!data)
                 OutOfMemory();
             FBlocks.push_back({data, 0});
@@ -215,7 +157,7 @@ public:
             return APtr;
         const size_t size = (ASize + 15) & ~size_t(15);
         if (h == FLast && ASize < LargeBytes) {
-            // The last piece handed out grows where it is, if its block has room.
+            // The last allocation handed out grows where it is, if its block has room.
             TBlock& b = FBlocks[FCurrent];
             if (BlockBytes - b.Used >= size - h->Size) {
                 b.Used += size - h->Size;
@@ -238,7 +180,7 @@ public:
             FLarge.remove(h);
             std::free(h);
         } else if (h->Size >= 16 && h->Size / 16 < FreeClasses) {
-            // Small pieces are handed out again (the library frees many of them as it goes).
+            // Small allocations are handed out again (the library frees many as it goes).
             *reinterpret_cast<THeader**>(h + 1) = FFree[h->Size / 16];
             FFree[h->Size / 16] = h;
         }
@@ -250,8 +192,8 @@ public:
             std::free(h);
         FLarge.clear();
         // A stretch that needed many blocks leaves a few of them for the next.
-        while (FBlocks.size() > FKeptBlocks) {
-            PutBlock(FBlocks.back().Data);
+        while (FBlocks.size() > KeptBlocks) {
+            std::free(FBlocks.back().Data);
             FBlocks.pop_back();
         }
         for (TBlock& b : FBlocks)
@@ -280,22 +222,10 @@ private:
         size_t Used;
     };
 
-public:
     static constexpr size_t BlockBytes = 1 << 20;
-
-private:
     static constexpr size_t LargeBytes = 256 << 10;
-    void PutBlock(char* ABlock)
-    {
-        if (FPool)
-            FPool->Put(ABlock);
-        else
-            std::free(ABlock);
-    }
-
-    static constexpr size_t FreeClasses = 64; // pieces of up to 1 KiB are handed out again
-    const size_t FKeptBlocks;
-    TBlockPool* const FPool;
+    static constexpr size_t KeptBlocks = 16;  // left by a stretch that needed many, for the next
+    static constexpr size_t FreeClasses = 64; // allocations of up to 1 KiB are handed out again
     std::vector<TBlock> FBlocks;
     THeader* FFree[FreeClasses] = {};
     size_t FCurrent = 0;
@@ -305,41 +235,41 @@ private:
 
 // The arena the library's allocations go to while a stretch is read and written (the library's
 // allocator has no place for one of its own); null outside.
-thread_local TArena* tArena = nullptr;
+TArena* gArena = nullptr;
 
 void* ArenaCalloc(size_t ACount, size_t ASize)
 {
     if (ASize != 0 && ACount > SIZE_MAX / ASize)
         std::abort();
-    void* p = tArena->Alloc(ACount * ASize);
+    void* p = gArena->Alloc(ACount * ASize);
     std::memset(p, 0, ACount * ASize);
     return p;
 }
 void* ArenaRealloc(void* APtr, size_t ASize)
 {
-    return tArena->Realloc(APtr, ASize);
+    return gArena->Realloc(APtr, ASize);
 }
 void ArenaFree(void* APtr)
 {
-    tArena->Free(APtr);
+    gArena->Free(APtr);
 }
 cmark_mem ArenaMem = {ArenaCalloc, ArenaRealloc, ArenaFree};
 
 cmark_mem* CurrentMem()
 {
-    return tArena ? &ArenaMem : cmark_get_default_mem_allocator();
+    return gArena ? &ArenaMem : cmark_get_default_mem_allocator();
 }
 
 // Makes AArena the current one while it lives, and takes all back from it at its end.
 class TArenaScope
 {
 public:
-    explicit TArenaScope(TArena& AArena) : FArena(AArena), FPrevious(tArena) { tArena = &AArena; }
+    explicit TArenaScope(TArena& AArena) : FArena(AArena), FPrevious(gArena) { gArena = &AArena; }
     TArenaScope(const TArenaScope&) = delete;
     TArenaScope& operator=(const TArenaScope&) = delete;
     ~TArenaScope()
     {
-        tArena = FPrevious;
+        gArena = FPrevious;
         FArena.Reset();
     }
 
@@ -355,9 +285,10 @@ cmark_node* NewNode(cmark_node_type AType)
 
 cmark_syntax_extension* TableExtension()
 {
-    static std::once_flag once;
-    std::call_once(once, [] { cmark_gfm_core_extensions_ensure_registered(); });
-    static cmark_syntax_extension* table = cmark_find_syntax_extension("table");
+    static cmark_syntax_extension* const table = [] {
+        cmark_gfm_core_extensions_ensure_registered();
+        return cmark_find_syntax_extension("table");
+    }();
     return table;
 }
 
@@ -372,9 +303,12 @@ TParser NewParser(bool AFootnotes)
     return parser;
 }
 
+// The HTML of ANode; lines that follow one another in a paragraph keep their breaks. Raw HTML and
+// the addresses of links and images are made safe before (MakeSafe), so the library writes what
+// is left as it stands.
 THtml Render(cmark_node* ANode, cmark_parser* AParser)
 {
-    return THtml(cmark_render_html_with_mem(ANode, CMARK_OPT_DEFAULT,
+    return THtml(cmark_render_html_with_mem(ANode, CMARK_OPT_HARDBREAKS | CMARK_OPT_UNSAFE,
                                             cmark_parser_get_syntax_extensions(AParser),
                                             cmark_get_default_mem_allocator()));
 }
@@ -540,7 +474,7 @@ QByteArray WithoutQuoteMarks(QByteArrayView ALabel)
 
 // Whether a label's key names a footnote: "^" and at least one more character, none of them
 // white space (otherwise it is a link's label, "^" and all).
-bool IsNoteKey(const QString& AKey)
+bool IsFootnoteKey(const QString& AKey)
 {
     return AKey.size() > 1 && AKey.startsWith(u'^') && !AKey.contains(u' ');
 }
@@ -779,7 +713,7 @@ struct TLinkDef
 };
 
 // A footnote: its label, the stretch of its definition, and what the text has used of it.
-struct TNote
+struct TFootnote
 {
     QByteArray Raw;  // the label as written, "^" excluded
     QByteArray Href; // the label as the library writes it in addresses
@@ -811,7 +745,7 @@ enum class ECut
 };
 
 // A stretch kept to be read again at the end.
-struct TSegment
+struct TKeptStretch
 {
     QByteArray Text;
     qsizetype Index;
@@ -831,7 +765,7 @@ struct TPreamble
         QByteArray Raw; // "^" first for a footnote
     };
     std::vector<TProbe> Probes;
-    QHash<int, int> DummyNotes; // line of a footnote stand-in -> note
+    QHash<int, int> DummyFootnotes; // line of a footnote stand-in -> footnote
 };
 
 // One stretch read by the library.
@@ -864,17 +798,6 @@ void AppendLine(QByteArray& AOut, QByteArrayView ALine, int& ALines)
     AOut += ALine;
     AOut += '\n';
     ALines += 1 + int(ALine.count('\n'));
-}
-
-bool IsRasterDataImage(QStringView AUrl)
-{
-    const QString key = TrimCtl(AUrl).toLower();
-    for (const char16_t* type :
-         {u"data:image/png", u"data:image/gif", u"data:image/jpeg", u"data:image/webp"}) {
-        if (key.startsWith(QStringView(type)))
-            return true;
-    }
-    return false;
 }
 
 // The node's children moved in front of it, and the node freed; where its parent may not hold
@@ -1022,8 +945,9 @@ TSurvey Survey(cmark_node* ARoot, bool ALabels, AUnknownFunc AUnknown)
 }
 
 // The changes this importer makes to what the library read (the nodes a survey found): raw
-// HTML becomes text (comments go), and a link or image whose address would run script keeps
-// only its text.
+// HTML becomes text (comments go), a link or image whose address would run script keeps only
+// its text (IsUnsafeAddress, the rule of HTML import), and one to a local file keeps no
+// address.
 void MakeSafe(const std::vector<cmark_node*>& ANodes)
 {
     // Last first, so that an unwrapped link's children are still where they were collected.
@@ -1056,19 +980,13 @@ void MakeSafe(const std::vector<cmark_node*>& ANodes)
             cmark_node_free(node);
             break;
         }
-        case CMARK_NODE_LINK: {
+        default: { // a link or an image
             const char* url = cmark_node_get_url(node);
-            if (url && IsScriptAddress(QString::fromUtf8(url), false))
+            const QString address = QString::fromUtf8(url ? url : "");
+            if (IsUnsafeAddress(address, cmark_node_get_type(node) == CMARK_NODE_IMAGE))
                 Unwrap(node);
-            break;
-        }
-        default: { // an image
-            const char* url = cmark_node_get_url(node);
-            if (url) {
-                const QString u = QString::fromUtf8(url);
-                if (IsScriptAddress(u, false) && !IsRasterDataImage(u))
-                    Unwrap(node);
-            }
+            else if (StartsWithCI(TrimCtlView(address), 0, u"file:"))
+                cmark_node_set_url(node, ""); // a local file's address is not kept
             break;
         }
         }
@@ -1078,259 +996,19 @@ void MakeSafe(const std::vector<cmark_node*>& ANodes)
 // A read stretch made ready to be written.
 struct TPrepared
 {
-    std::vector<cmark_node*> Defs; // the footnote definitions at the end of the stretch
-    std::vector<int> NoteOfDef;    // the note each stands for (-1: none)
+    std::vector<cmark_node*> Defs;  // the footnote definitions at the end of the stretch
+    std::vector<int> FootnoteOfDef; // the footnote each stands for (-1: none)
     TSurvey Survey;
-};
-
-// A stretch read on a worker thread: what the library made of it, gathered into what the
-// thread reading the text needs to learn its definitions and to write it in order, with
-// nothing of the library's left in it.
-struct TStretchJob
-{
-    // Given by the thread reading the text.
-    QByteArray Text;
-    qsizetype Index = 0;
-    ECut Kind = ECut::Final;
-    bool FirstReading = true;
-    bool WriteWork = true; // false when the stretch is sure to be kept for the end
-    ESplice Splice = ESplice::None;
-    QString Sep;
-    bool OpenEnd = false;
-    TPreamble Pre;
-    qsizetype Known = 0;  // how many definitions were known when the preamble was made
-    qsizetype Weight = 0; // what it counts for among the stretches in flight
-    QString FileTitle;
-
-    // Found by the worker.
-    std::atomic<bool> Done{false};
-    std::exception_ptr Error;
-    bool MayEnd = true;
-    struct TAnswer
-    {
-        int Kind = 0; // 1: a footnote reference, 2: a link
-        int Def = -1; // a footnote reference's definition among Defs
-        QByteArray Url, Title;
-    };
-    std::vector<TAnswer> Answers; // one for each probe
-    struct TDef
-    {
-        int Line = 0;
-        QByteArray Href;
-        bool InParagraph = false;
-        QByteArray Content; // its blocks' HTML, references as stand-ins
-    };
-    std::vector<TDef> Defs;         // the footnote definitions at the end of the stretch
-    std::vector<QByteArray> Labels; // the bracketed labels in text shown
-    bool Regular = true;            // every footnote reference stands for a note
-    std::vector<int> RefDefs; // the definition of each footnote reference, in the text's order
-    bool FirstGoesOn = false; // the first block is a paragraph or a heading
-    std::vector<std::pair<bool, QString>> Headings; // level 1: (the first block, its text)
-    bool LastIsFirst = false;
-    QString LastRaw; // the start of the last block's text
-    // Its HTML as UTF-16 with CR + LF line ends, without the stand-ins for footnote references:
-    // where each was, and the markup it stands for.
-    QString Html;
-    std::vector<std::pair<qsizetype, qsizetype>> Stands;
-};
-
-// Worker threads that read stretches, the oldest handed on first. The thread that waits for one
-// reads those not yet begun itself meanwhile.
-class TStretchPool
-{
-public:
-    using TRun = void (*)(TStretchJob&, TArena&);
-
-    TStretchPool(int AWorkers, TRun ARun) : FRun(ARun), FBlocks(TArena::BlockBytes)
-    {
-        for (int k = 0; k < AWorkers; ++k)
-            FThreads.emplace_back([this] { Work(); });
-    }
-    TStretchPool(const TStretchPool&) = delete;
-    TStretchPool& operator=(const TStretchPool&) = delete;
-    ~TStretchPool()
-    {
-        {
-            const std::lock_guard<std::mutex> lock(FMutex);
-            FStop = true;
-            FQueue.clear();
-        }
-        FWork.notify_all();
-        for (std::thread& t : FThreads)
-            t.join();
-    }
-
-    void Post(std::shared_ptr<TStretchJob> AJob)
-    {
-        {
-            const std::lock_guard<std::mutex> lock(FMutex);
-            FQueue.push_back(std::move(AJob));
-        }
-        FWork.notify_one();
-    }
-
-    // AArena: the waiting thread's own, while it reads other stretches.
-    void Wait(TStretchJob& AJob, TArena& AArena)
-    {
-        std::unique_lock<std::mutex> lock(FMutex);
-        while (!AJob.Done.load(std::memory_order_acquire)) {
-            if (!FQueue.empty()) {
-                const std::shared_ptr<TStretchJob> next = std::move(FQueue.front());
-                FQueue.pop_front();
-                lock.unlock();
-                Run(*next, AArena);
-                lock.lock();
-                continue;
-            }
-            FDone.wait(lock);
-        }
-    }
-
-private:
-    void Work()
-    {
-        TArena arena(1, &FBlocks);
-        std::unique_lock<std::mutex> lock(FMutex);
-        for (;;) {
-            FWork.wait(lock, [this] { return FStop || !FQueue.empty(); });
-            if (FStop)
-                return;
-            const std::shared_ptr<TStretchJob> job = std::move(FQueue.front());
-            FQueue.pop_front();
-            lock.unlock();
-            Run(*job, arena);
-            lock.lock();
-        }
-    }
-
-    // No exception leaves a worker: it is handed to the thread that writes the stretch.
-    void Run(TStretchJob& AJob, TArena& AArena)
-    {
-        try {
-            FRun(AJob, AArena);
-        } catch (...) {
-            AJob.Error = std::current_exception();
-        }
-        {
-            const std::lock_guard<std::mutex> lock(FMutex);
-            AJob.Done.store(true, std::memory_order_release);
-        }
-        FDone.notify_all();
-    }
-
-public:
-    TBlockPool& Blocks() { return FBlocks; }
-
-private:
-    const TRun FRun;
-    TBlockPool FBlocks; // before the threads: their arenas give the blocks back as they end
-    std::mutex FMutex;
-    std::condition_variable FWork, FDone;
-    std::deque<std::shared_ptr<TStretchJob>> FQueue;
-    bool FStop = false;
-    std::vector<std::thread> FThreads;
-};
-
-// Reads a file's pieces on a thread of its own, a few pieces ahead of the one that takes them.
-class TPieceReader
-{
-public:
-    explicit TPieceReader(TFilePieces& APieces) : FPieces(APieces), FThread([this] { Work(); }) {}
-    TPieceReader(const TPieceReader&) = delete;
-    TPieceReader& operator=(const TPieceReader&) = delete;
-    ~TPieceReader()
-    {
-        {
-            const std::lock_guard<std::mutex> lock(FMutex);
-            FStop = true;
-        }
-        FChanged.notify_all();
-        FThread.join();
-    }
-
-    // The next piece; false at the end. Raises what reading the file raised.
-    bool Next(QString& APiece)
-    {
-        std::unique_lock<std::mutex> lock(FMutex);
-        FChanged.wait(lock, [this] { return !FReady.empty() || FEnd; });
-        if (FReady.empty()) {
-            if (FError)
-                std::rethrow_exception(FError);
-            return false;
-        }
-        APiece = std::move(FReady.front());
-        FReady.pop_front();
-        lock.unlock();
-        FChanged.notify_all();
-        return true;
-    }
-
-private:
-    static constexpr size_t Ahead = 2;
-
-    void Work()
-    {
-        try {
-            QString piece;
-            while (FPieces.Next(piece)) {
-                std::unique_lock<std::mutex> lock(FMutex);
-                FChanged.wait(lock, [this] { return FReady.size() < Ahead || FStop; });
-                if (FStop)
-                    return;
-                FReady.push_back(std::move(piece));
-                piece = QString();
-                lock.unlock();
-                FChanged.notify_all();
-            }
-        } catch (...) {
-            const std::lock_guard<std::mutex> lock(FMutex);
-            FError = std::current_exception();
-        }
-        {
-            const std::lock_guard<std::mutex> lock(FMutex);
-            FEnd = true;
-        }
-        FChanged.notify_all();
-    }
-
-    TFilePieces& FPieces;
-    std::mutex FMutex;
-    std::condition_variable FChanged;
-    std::deque<QString> FReady;
-    bool FEnd = false, FStop = false;
-    std::exception_ptr FError;
-    std::thread FThread; // last: it starts once the rest is made
-};
-
-// Thrown when a stretch read on a worker thread may not end where it was cut: the text is read
-// again from its start on one thread, up to that stretch (once it has been read here).
-struct TRestart
-{
-    qsizetype Index;
 };
 
 class TMarkdownConverter
 {
 public:
-    // AThreadedFrom: the first stretch read on worker threads (-1: none is).
-    TMarkdownConverter(QString& ATitle, qsizetype ASizeHint, qsizetype ASegmentBytes,
-                       qsizetype AThreadedFrom)
-        : FTitle(ATitle), FFileTitle(ATitle), FSegmentBytes(qMax<qsizetype>(ASegmentBytes, 1)),
-          FNextCut(FSegmentBytes), FNextSplit(ParagraphSplitBytes()), FThreadedFrom(AThreadedFrom)
+    TMarkdownConverter(QString& ATitle, qsizetype ASizeHint, qsizetype AStretchBytes)
+        : FTitle(ATitle), FFileTitle(ATitle), FStretchBytes(qMax<qsizetype>(AStretchBytes, 1)),
+          FNextCut(FStretchBytes), FNextSplit(ParagraphSplitBytes())
     {
         FOut.reserve(ASizeHint * 2 + 16);
-        if (FThreadedFrom == 0)
-            StartThreads();
-    }
-
-    // Whether the stretches of a text of ASizeHint bytes are read on worker threads: from the
-    // first (0), or none (-1).
-    static qsizetype ThreadedFrom(EMarkdownThreads AThreads, qsizetype ASizeHint)
-    {
-        return AThreads == EMarkdownThreads::Always ||
-                       (AThreads == EMarkdownThreads::Auto && ASizeHint >= ThreadedMinBytes)
-                   ? 0
-                   : -1;
     }
 
     void Line(QStringView L)
@@ -1360,41 +1038,22 @@ public:
         TextLine(L);
     }
 
-    void StartThreads()
-    {
-        // The thread reading the text reads stretches too while it waits for one.
-        const int workers = qMax(1, QThread::idealThreadCount() - 1);
-        (void)TableExtension(); // registered before any worker asks for it
-        FMaxInFlight = size_t(workers + 1) * StretchesPerWorker;
-        FPool = std::make_unique<TStretchPool>(workers, &TMarkdownConverter::RunJob);
-        FJobArena = std::make_unique<TArena>(1, &FPool->Blocks());
-    }
-
     QString Finish()
     {
         if (FFrontState == EFront::Looking && !FFront.isEmpty())
             ReplayFront();
         if (!FText.isEmpty() || FLines > 0)
-            Segment(ECut::Final, FText.size(), false);
-        if (FPool) {
-            // Every definition is known now: the stretches kept for the end are read again on the
-            // workers, and written in order.
-            CommitAll();
-            for (TSegment& s : FDeferred)
-                Submit(NewJob(std::move(s.Text), s.Index, ECut::Final, false, s.Splice, s.Sep,
-                              s.OpenEnd));
-            CommitAll();
-        } else {
-            for (TSegment& s : FDeferred) {
-                const TArenaScope arena(FArena);
-                TParsed p = Parse(s.Text, s.Index, false);
-                TPrepared prep = Prepare(p, s.Index, false);
-                Write(p, prep, s.Index, s.Splice, s.Sep, s.OpenEnd);
-                s.Text = QByteArray();
-            }
+            EndStretch(ECut::Final, FText.size(), false);
+        // Every definition is known now: the stretches kept for the end are read again.
+        for (TKeptStretch& s : FDeferred) {
+            const TArenaScope arena(FArena);
+            TParsed p = Parse(s.Text, s.Index, false);
+            TPrepared prep = Prepare(p, s.Index, false);
+            Write(p, prep, s.Index, s.Splice, s.Sep, s.OpenEnd);
+            s.Text = QByteArray();
         }
         FDeferred.clear();
-        WriteNotes();
+        WriteFootnotes();
         FOut.squeeze();
         return std::move(FOut);
     }
@@ -1420,7 +1079,7 @@ private:
 
     qsizetype ParagraphSplitBytes() const
     {
-        return qMax(FSegmentBytes * ParagraphSplitFactor, MinParagraphSplitBytes);
+        return qMax(FStretchBytes * ParagraphSplitFactor, MinParagraphSplitBytes);
     }
 
     // A line after the front matter (if any).
@@ -1429,28 +1088,29 @@ private:
         const bool blank = IsBlankLine(L);
         if (!blank && FPrevBlank && !FTracker.Open() && FText.size() >= FNextCut && !L.isEmpty() &&
             !IsSpaceOrTab(L[0].unicode()) && !StartsListItem(L)) {
-            if (Segment(ECut::Blank, FText.size(), false))
-                FNextCut = FSegmentBytes;
+            if (EndStretch(ECut::Blank, FText.size(), false))
+                FNextCut = FStretchBytes;
             else
                 FNextCut = FText.size() * 2;
         }
         if (!blank && !FPrevBlank && FLines > 0 && FText.size() >= FNextSplit && !L.isEmpty() &&
             FTableHead.isEmpty() && L[0].isLetter() && FRun.Balanced() && !FLastLineEndsOpen) {
-            // Before a line that goes on with a paragraph: the pieces are joined by a line break.
+            // Before a line that goes on with a paragraph: the stretches are joined by a line
+            // break.
             TrySplit(FText.size(), QStringLiteral("\n"), false);
         }
         if (!blank && FText.size() >= FNextForced && !FTracker.Open()) {
             if (!FTableHead.isEmpty()) {
                 // Before a row of a long table: the next stretch starts with the table's header
                 // again, which goes when the rows are joined.
-                if (Segment(ECut::Table, FText.size(), false)) {
+                if (EndStretch(ECut::Table, FText.size(), false)) {
                     FNextForced = ForcedCutBytes;
                     FText = FTableHead;
                 } else {
                     FNextForced = FText.size() * 2;
                 }
             } else if (L.startsWith(u'>') || StartsListItem(L)) {
-                if (Segment(ECut::Forced, FText.size(), false))
+                if (EndStretch(ECut::Forced, FText.size(), false))
                     FNextForced = ForcedCutBytes;
                 else
                     FNextForced = FText.size() * 2;
@@ -1521,7 +1181,7 @@ private:
 
     void TrySplit(qsizetype AEnd, const QString& ASep, bool AMidLine)
     {
-        if (Segment(ECut::Paragraph, AEnd, AMidLine, ASep))
+        if (EndStretch(ECut::Paragraph, AEnd, AMidLine, ASep))
             FNextSplit = ParagraphSplitBytes();
         else
             FNextSplit = FText.size() * 2;
@@ -1552,10 +1212,7 @@ private:
     // Reads FText[0, AEnd) as a stretch (with a line end added when AMidLine): checks that it
     // may end there, learns its definitions, and writes it or keeps it for the end. Returns
     // false (nothing changed) when the stretch may not end there.
-    //
-    // With worker threads, the stretch is taken to end there and handed to them; should the
-    // library find otherwise, the text is read again from its start on this thread alone.
-    bool Segment(ECut AKind, qsizetype AEnd, bool AMidLine, const QString& ASep = QString())
+    bool EndStretch(ECut AKind, qsizetype AEnd, bool AMidLine, const QString& ASep = QString())
     {
         // The stretch's text: all that is gathered is taken over rather than copied.
         const bool whole = AEnd == FText.size();
@@ -1563,16 +1220,10 @@ private:
         const bool lineEndAdded = AMidLine || (!text.isEmpty() && !text.endsWith('\n'));
         if (lineEndAdded)
             text += '\n';
-        const qsizetype index = FSegments;
+        const qsizetype index = FStretches;
         const ESplice splice = FSpliceNext;
         const QString sep = FSpliceSep;
-        if (FPool) {
-            std::shared_ptr<TStretchJob> job =
-                NewJob(std::move(text), index, AKind, true, splice, sep, AKind == ECut::Paragraph);
-            if (AMidLine)
-                job->Weight *= 6; // its line is held whole meanwhile
-            Submit(std::move(job));
-        } else {
+        {
             const TArenaScope arena(FArena);
             TParsed p = Parse(text, index, true);
             if (AKind != ECut::Final && !MayEnd(p, AKind)) {
@@ -1585,9 +1236,7 @@ private:
             }
             Settle(p, std::move(text), index, AKind, splice, sep);
         }
-        ++FSegments;
-        if (!FPool && FThreadedFrom > 0 && FSegments >= FThreadedFrom)
-            StartThreads();
+        ++FStretches;
         FSpliceNext = AKind == ECut::Paragraph ? ESplice::Paragraph
                       : AKind == ECut::Table   ? ESplice::Table
                                                : ESplice::None;
@@ -1624,7 +1273,7 @@ private:
     {
         TPreamble pre;
         QSet<QString> used;
-        if (!FLinks.isEmpty() || !FNotes.empty()) {
+        if (!FLinks.isEmpty() || !FFootnotes.empty()) {
             ForEachBracketed(AText, [&](QByteArrayView AContent) {
                 if (HasNonBlank(AContent))
                     used.insert(LabelKey(WithoutQuoteMarks(AContent)));
@@ -1633,12 +1282,12 @@ private:
         QByteArray defs;
         int defLines = 0;
         for (const QString& key : std::as_const(used)) {
-            if (IsNoteKey(key)) {
-                const auto n = FNoteKeys.constFind(key.mid(1));
-                if (n == FNoteKeys.cend() || FNotes[*n].Owner == AIndex)
+            if (IsFootnoteKey(key)) {
+                const auto n = FFootnoteKeys.constFind(key.mid(1));
+                if (n == FFootnoteKeys.cend() || FFootnotes[*n].Owner == AIndex)
                     continue;
-                pre.DummyNotes.insert(pre.Lines + 1, *n);
-                AppendLine(pre.Text, "[^" + FNotes[*n].Raw + "]: x", pre.Lines);
+                pre.DummyFootnotes.insert(pre.Lines + 1, *n);
+                AppendLine(pre.Text, "[^" + FFootnotes[*n].Raw + "]: x", pre.Lines);
                 AppendLine(pre.Text, "", pre.Lines);
                 continue;
             }
@@ -1663,14 +1312,14 @@ private:
             for (const QByteArray& raw : DefinitionCandidates(AText)) {
                 const QString key = LabelKey(raw);
                 const bool known =
-                    IsNoteKey(key) ? FNoteKeys.contains(key.mid(1)) : FLinks.contains(key);
+                    IsFootnoteKey(key) ? FFootnoteKeys.contains(key.mid(1)) : FLinks.contains(key);
                 if (!known && !asked.contains(key)) {
                     asked.insert(key);
                     probe(raw);
                 }
             }
         } else {
-            for (const TNote& n : FNotes) {
+            for (const TFootnote& n : FFootnotes) {
                 if (n.Owner == AIndex && !n.Raw.isEmpty())
                     probe("^" + n.Raw);
             }
@@ -1684,16 +1333,12 @@ private:
         return pre;
     }
 
+    // Reads stretch AIndex after its preamble.
     TParsed Parse(const QByteArray& AText, qsizetype AIndex, bool AFirstReading)
     {
-        return ParseWith(AText, Preamble(AText, AIndex, AFirstReading));
-    }
-
-    static TParsed ParseWith(const QByteArray& AText, TPreamble APre)
-    {
         TParsed p;
-        p.InArena = tArena != nullptr;
-        p.Pre = std::move(APre);
+        p.InArena = gArena != nullptr;
+        p.Pre = Preamble(AText, AIndex, AFirstReading);
         p.Parser = NewParser(AText.contains("[^") || p.Pre.Text.contains("[^"));
         cmark_parser_feed(p.Parser.get(), p.Pre.Text.constData(), size_t(p.Pre.Text.size()));
         cmark_parser_feed(p.Parser.get(), AText.constData(), size_t(AText.size()));
@@ -1757,7 +1402,7 @@ private:
 
     // The footnote definitions the library moved to the end of the stretch, in the order of
     // its own numbers.
-    static std::vector<cmark_node*> TrailingNotes(const TParsed& AParsed)
+    static std::vector<cmark_node*> TrailingFootnotes(const TParsed& AParsed)
     {
         std::vector<cmark_node*> defs;
         for (cmark_node* n = cmark_node_last_child(AParsed.Doc.get());
@@ -1768,12 +1413,20 @@ private:
         return defs;
     }
 
-    // The definition a footnote reference of the stretch points to.
-    static cmark_node* NoteOf(cmark_node* ARef, const std::vector<cmark_node*>& ADefs)
+    // Where the definition a footnote reference of the stretch points to stands among ADefs (the
+    // library numbers references by it); -1 for none.
+    static int DefIndexOf(cmark_node* ARef, const std::vector<cmark_node*>& ADefs)
     {
         const char* number = cmark_node_get_literal(ARef);
         const int k = number ? std::atoi(number) : 0;
-        return k >= 1 && k <= int(ADefs.size()) ? ADefs[size_t(k - 1)] : nullptr;
+        return k >= 1 && k <= int(ADefs.size()) ? k - 1 : -1;
+    }
+
+    // The definition a footnote reference of the stretch points to.
+    static cmark_node* FootnoteDefOf(cmark_node* ARef, const std::vector<cmark_node*>& ADefs)
+    {
+        const int k = DefIndexOf(ARef, ADefs);
+        return k < 0 ? nullptr : ADefs[size_t(k)];
     }
 
     // The label of a footnote definition as the library writes it in addresses.
@@ -1792,16 +1445,24 @@ private:
         return end < 0 ? QByteArray() : h.sliced(start + 11, end - start - 11).toByteArray();
     }
 
-    // The probe paragraph at ALine, if the library kept it.
-    static cmark_node* ProbeAt(const TParsed& AParsed, int ALine)
+    // The library's answer to each probe of the stretch, in their order: the first node of the
+    // probe's paragraph, null where it kept none. The probes follow each other line by line, so
+    // one walk over the blocks finds them all.
+    static std::vector<cmark_node*> ProbeAnswers(const TParsed& AParsed)
     {
-        for (cmark_node* n = cmark_node_first_child(AParsed.Doc.get());
-             n && cmark_node_get_start_line(n) <= ALine; n = cmark_node_next(n)) {
-            if (cmark_node_get_start_line(n) == ALine &&
-                cmark_node_get_type(n) == CMARK_NODE_PARAGRAPH)
-                return n;
+        std::vector<cmark_node*> answers;
+        answers.reserve(AParsed.Pre.Probes.size());
+        cmark_node* n = cmark_node_first_child(AParsed.Doc.get());
+        for (const TPreamble::TProbe& probe : AParsed.Pre.Probes) {
+            cmark_node* para = nullptr;
+            for (; n && cmark_node_get_start_line(n) <= probe.Line; n = cmark_node_next(n)) {
+                if (!para && cmark_node_get_start_line(n) == probe.Line &&
+                    cmark_node_get_type(n) == CMARK_NODE_PARAGRAPH)
+                    para = n;
+            }
+            answers.push_back(para ? cmark_node_first_child(para) : nullptr);
         }
-        return nullptr;
+        return answers;
     }
 
     // Learns the definitions the stretch's text holds, from the answers to its probes.
@@ -1809,34 +1470,35 @@ private:
     {
         std::vector<cmark_node*> defs;
         bool haveDefs = false;
-        for (const TPreamble::TProbe& probe : AParsed.Pre.Probes) {
-            cmark_node* para = ProbeAt(AParsed, probe.Line);
-            cmark_node* answer = para ? cmark_node_first_child(para) : nullptr;
+        const std::vector<cmark_node*> answers = ProbeAnswers(AParsed);
+        for (size_t k = 0; k < answers.size(); ++k) {
+            const TPreamble::TProbe& probe = AParsed.Pre.Probes[k];
+            cmark_node* answer = answers[k];
             if (!answer)
                 continue;
-            const bool note = IsNoteKey(LabelKey(probe.Raw));
-            const QString key = LabelKey(note ? probe.Raw.mid(1) : probe.Raw);
-            if (note && cmark_node_get_type(answer) == CMARK_NODE_FOOTNOTE_REFERENCE) {
+            const bool footnote = IsFootnoteKey(LabelKey(probe.Raw));
+            const QString key = LabelKey(footnote ? probe.Raw.mid(1) : probe.Raw);
+            if (footnote && cmark_node_get_type(answer) == CMARK_NODE_FOOTNOTE_REFERENCE) {
                 if (!haveDefs) {
-                    defs = TrailingNotes(AParsed);
+                    defs = TrailingFootnotes(AParsed);
                     haveDefs = true;
                 }
-                cmark_node* def = NoteOf(answer, defs);
-                if (!def || FNoteKeys.contains(key))
+                cmark_node* def = FootnoteDefOf(answer, defs);
+                if (!def || FFootnoteKeys.contains(key))
                     continue;
                 const QByteArray href = HrefOf(def, AParsed.Parser.get());
-                if (FNoteByHref.contains(href)) {
-                    FNoteKeys.insert(key, FNoteByHref.value(href));
+                if (FFootnoteByHref.contains(href)) {
+                    FFootnoteKeys.insert(key, FFootnoteByHref.value(href));
                     continue;
                 }
-                TNote n;
+                TFootnote n;
                 n.Raw = probe.Raw.mid(1);
                 n.Href = href;
                 n.Owner = AIndex;
-                FNotes.push_back(std::move(n));
-                FNoteKeys.insert(key, int(FNotes.size() - 1));
-                FNoteByHref.insert(href, int(FNotes.size() - 1));
-            } else if (!note && cmark_node_get_type(answer) == CMARK_NODE_LINK &&
+                FFootnotes.push_back(std::move(n));
+                FFootnoteKeys.insert(key, int(FFootnotes.size() - 1));
+                FFootnoteByHref.insert(href, int(FFootnotes.size() - 1));
+            } else if (!footnote && cmark_node_get_type(answer) == CMARK_NODE_LINK &&
                        !FLinks.contains(key)) {
                 const char* url = cmark_node_get_url(answer);
                 const char* title = cmark_node_get_title(answer);
@@ -1851,7 +1513,7 @@ private:
     bool IsUnknownLabel(QByteArrayView AContent) const
     {
         const QString key = LabelKey(AContent);
-        return IsNoteKey(key) ? !FNoteKeys.contains(key.mid(1)) : !FLinks.contains(key);
+        return IsFootnoteKey(key) ? !FFootnoteKeys.contains(key.mid(1)) : !FLinks.contains(key);
     }
 
     // A paragraph's or heading's Markdown text as written.
@@ -1864,8 +1526,8 @@ private:
         return raw;
     }
 
-    // A read stretch made ready to be written: which note each footnote definition the library
-    // moved to its end stands for, its preamble gone, and its survey (with the labels it uses
+    // A read stretch made ready to be written: which footnote each definition the library moved
+    // to its end stands for, its preamble gone, and its survey (with the labels it uses
     // checked when AWithLabels).
     TPrepared Prepare(TParsed& AParsed, qsizetype AIndex, bool AWithLabels)
     {
@@ -1873,27 +1535,27 @@ private:
         cmark_node* doc = AParsed.Doc.get();
         const int pre = AParsed.Pre.Lines;
         std::vector<cmark_node*>& defs = prep.Defs;
-        defs = TrailingNotes(AParsed);
-        std::vector<int>& noteOfDef = prep.NoteOfDef;
-        noteOfDef.assign(defs.size(), -1);
+        defs = TrailingFootnotes(AParsed);
+        std::vector<int>& footnoteOfDef = prep.FootnoteOfDef;
+        footnoteOfDef.assign(defs.size(), -1);
         for (size_t k = 0; k < defs.size(); ++k) {
             const int line = cmark_node_get_start_line(defs[k]);
             if (line <= pre) {
-                noteOfDef[k] = AParsed.Pre.DummyNotes.value(line, -1);
+                footnoteOfDef[k] = AParsed.Pre.DummyFootnotes.value(line, -1);
                 continue;
             }
             const QByteArray href = HrefOf(defs[k], AParsed.Parser.get());
-            const auto n = FNoteByHref.constFind(href);
-            if (n != FNoteByHref.cend()) {
-                noteOfDef[k] = *n;
+            const auto n = FFootnoteByHref.constFind(href);
+            if (n != FFootnoteByHref.cend()) {
+                footnoteOfDef[k] = *n;
             } else {
                 // A definition no probe asked about: known by its address alone.
-                TNote note;
-                note.Href = href;
-                note.Owner = AIndex;
-                FNotes.push_back(std::move(note));
-                FNoteByHref.insert(href, int(FNotes.size() - 1));
-                noteOfDef[k] = int(FNotes.size() - 1);
+                TFootnote footnote;
+                footnote.Href = href;
+                footnote.Owner = AIndex;
+                FFootnotes.push_back(std::move(footnote));
+                FFootnoteByHref.insert(href, int(FFootnotes.size() - 1));
+                footnoteOfDef[k] = int(FFootnotes.size() - 1);
             }
         }
         // The preamble goes: its blocks up to the paragraph that ends it (the footnote stand-ins
@@ -1915,7 +1577,7 @@ private:
     {
         cmark_node* doc = AParsed.Doc.get();
         const std::vector<cmark_node*>& defs = APrep.Defs;
-        const std::vector<int>& noteOfDef = APrep.NoteOfDef;
+        const std::vector<int>& footnoteOfDef = APrep.FootnoteOfDef;
         // A paragraph that goes on from the last stretch starts it; its text so far is kept (the
         // start of it), in case a line of "=" under it makes it the title.
         cmark_node* first = cmark_node_first_child(doc);
@@ -1945,11 +1607,13 @@ private:
         }
         MakeSafe(APrep.Survey.Unsafe);
         std::vector<QByteArray> markup = NumberReferences(
-            doc, DropRepeatedHeader(doc, APrep.Survey.Refs, ASplice), defs, noteOfDef);
+            doc, DropRepeatedHeader(doc, APrep.Survey.Refs, ASplice), defs, footnoteOfDef);
         for (size_t k = 0; k < defs.size(); ++k) {
-            const int note = noteOfDef[k];
-            if (note >= 0 && FNotes[size_t(note)].Owner == AIndex && !FNotes[size_t(note)].Captured)
-                CaptureNote(defs[k], FNotes[size_t(note)], AParsed.Parser.get(), markup);
+            const int footnote = footnoteOfDef[k];
+            if (footnote >= 0 && FFootnotes[size_t(footnote)].Owner == AIndex &&
+                !FFootnotes[size_t(footnote)].Captured)
+                CaptureFootnote(defs[k], FFootnotes[size_t(footnote)], AParsed.Parser.get(),
+                                markup);
             cmark_node_free(defs[k]);
         }
         const THtml html = Render(doc, AParsed.Parser.get());
@@ -1988,16 +1652,15 @@ private:
     // library writes references) and "\x03", since not every block may hold other nodes.
     std::vector<QByteArray> NumberReferences(cmark_node* ADoc, std::vector<TRef> refs,
                                              const std::vector<cmark_node*>& ADefs,
-                                             const std::vector<int>& ANoteOfDef)
+                                             const std::vector<int>& AFootnoteOfDef)
     {
         std::vector<QByteArray> markup;
         for (const TRef& r : InTextOrder(ADoc, std::move(refs))) {
-            cmark_node* def = NoteOf(r.Node, ADefs);
-            const auto at = std::find(ADefs.begin(), ADefs.end(), def);
-            const int note = at == ADefs.end() ? -1 : ANoteOfDef[size_t(at - ADefs.begin())];
-            if (note < 0)
+            const int def = DefIndexOf(r.Node, ADefs);
+            const int footnote = def < 0 ? -1 : AFootnoteOfDef[size_t(def)];
+            if (footnote < 0)
                 continue;
-            markup.push_back(ReferenceMarkup(FNotes[size_t(note)]));
+            markup.push_back(ReferenceMarkup(FFootnotes[size_t(footnote)]));
             ReplaceReference(r.Node, markup.size() - 1);
         }
         return markup;
@@ -2026,17 +1689,17 @@ private:
         return kept;
     }
 
-    // The markup of the next reference to ANote, numbered over the whole text.
-    QByteArray ReferenceMarkup(TNote& ANote)
+    // The markup of the next reference to AFootnote, numbered over the whole text.
+    QByteArray ReferenceMarkup(TFootnote& AFootnote)
     {
-        if (ANote.Number == 0)
-            ANote.Number = ++FNoteCount;
-        ++ANote.Refs;
-        QByteArray m = "<sup class=\"footnote-ref\"><a href=\"#fn-" + ANote.Href +
-                       "\" id=\"fnref-" + ANote.Href;
-        if (ANote.Refs > 1)
-            m += "-" + QByteArray::number(ANote.Refs);
-        m += "\" data-footnote-ref>" + QByteArray::number(ANote.Number) + "</a></sup>";
+        if (AFootnote.Number == 0)
+            AFootnote.Number = ++FFootnoteCount;
+        ++AFootnote.Refs;
+        QByteArray m = "<sup class=\"footnote-ref\"><a href=\"#fn-" + AFootnote.Href +
+                       "\" id=\"fnref-" + AFootnote.Href;
+        if (AFootnote.Refs > 1)
+            m += "-" + QByteArray::number(AFootnote.Refs);
+        m += "\" data-footnote-ref>" + QByteArray::number(AFootnote.Number) + "</a></sup>";
         return m;
     }
 
@@ -2084,358 +1747,6 @@ private:
         return refs;
     }
 
-    // How many definitions are known (they are only ever added): a preamble made while as many
-    // were known is the one that would be made now.
-    qsizetype Known() const { return FLinks.size() + FNoteKeys.size() + qsizetype(FNotes.size()); }
-
-    static bool SamePreamble(const TPreamble& A, const TPreamble& B)
-    {
-        if (A.Text != B.Text || A.Lines != B.Lines || A.DummyNotes != B.DummyNotes ||
-            A.Probes.size() != B.Probes.size())
-            return false;
-        for (size_t k = 0; k < A.Probes.size(); ++k) {
-            if (A.Probes[k].Line != B.Probes[k].Line || A.Probes[k].Raw != B.Probes[k].Raw)
-                return false;
-        }
-        return true;
-    }
-
-    std::shared_ptr<TStretchJob> NewJob(QByteArray&& AText, qsizetype AIndex, ECut AKind,
-                                        bool AFirstReading, ESplice ASplice, const QString& ASep,
-                                        bool AOpenEnd)
-    {
-        auto job = std::make_shared<TStretchJob>();
-        job->Text = std::move(AText);
-        job->Index = AIndex;
-        job->Kind = AKind;
-        job->FirstReading = AFirstReading;
-        // Once a stretch is kept for the end, every later one is as well.
-        job->WriteWork = !AFirstReading || FDeferred.empty();
-        job->Splice = ASplice;
-        job->Sep = ASep;
-        job->OpenEnd = AOpenEnd;
-        job->Pre = Preamble(job->Text, AIndex, AFirstReading);
-        job->Known = Known();
-        job->Weight = job->Text.size();
-        job->FileTitle = FFileTitle;
-        return job;
-    }
-
-    // Hands AJob to the workers, and writes the stretches before it that are read (all but a
-    // few, waiting for them).
-    void Submit(std::shared_ptr<TStretchJob> AJob)
-    {
-        FInFlightBytes += AJob->Weight;
-        FInFlight.push_back(AJob);
-        FPool->Post(std::move(AJob));
-        while (!FInFlight.empty() && (FInFlight.size() > FMaxInFlight ||
-                                      (FInFlight.size() > 1 && FInFlightBytes > InFlightBytes) ||
-                                      FInFlight.front()->Done.load(std::memory_order_acquire)))
-            CommitHead();
-    }
-
-    void CommitAll()
-    {
-        while (!FInFlight.empty())
-            CommitHead();
-    }
-
-    void CommitHead()
-    {
-        const std::shared_ptr<TStretchJob> job = std::move(FInFlight.front());
-        FInFlight.pop_front();
-        FInFlightBytes -= job->Weight;
-        FPool->Wait(*job, *FJobArena);
-        Commit(*job);
-    }
-
-    // Reads a stretch on a worker thread, as far as it can be without what the stretches before
-    // it define; what it finds is checked and used by Commit, in the stretches' order.
-    static void RunJob(TStretchJob& AJob, TArena& AArena)
-    {
-        const TArenaScope arena(AArena);
-        TParsed p = ParseWith(AJob.Text, AJob.Pre);
-        if (AJob.FirstReading && AJob.Kind != ECut::Final && !MayEnd(p, AJob.Kind)) {
-            AJob.MayEnd = false;
-            return;
-        }
-        const std::vector<cmark_node*> defs = TrailingNotes(p);
-        auto defIndex = [&defs](cmark_node* ADef) {
-            const auto at = std::find(defs.begin(), defs.end(), ADef);
-            return !ADef || at == defs.end() ? -1 : int(at - defs.begin());
-        };
-        if (AJob.FirstReading) {
-            for (const TPreamble::TProbe& probe : p.Pre.Probes) {
-                TStretchJob::TAnswer a;
-                cmark_node* para = ProbeAt(p, probe.Line);
-                cmark_node* answer = para ? cmark_node_first_child(para) : nullptr;
-                const cmark_node_type type = answer ? cmark_node_get_type(answer) : CMARK_NODE_NONE;
-                if (type == CMARK_NODE_FOOTNOTE_REFERENCE) {
-                    a.Kind = 1;
-                    a.Def = defIndex(NoteOf(answer, defs));
-                } else if (type == CMARK_NODE_LINK) {
-                    a.Kind = 2;
-                    const char* url = cmark_node_get_url(answer);
-                    const char* title = cmark_node_get_title(answer);
-                    a.Url = QByteArray(url ? url : "");
-                    a.Title = QByteArray(title ? title : "");
-                }
-                AJob.Answers.push_back(std::move(a));
-            }
-        }
-        AJob.Defs.resize(defs.size());
-        for (size_t k = 0; k < defs.size(); ++k) {
-            AJob.Defs[k].Line = cmark_node_get_start_line(defs[k]);
-            AJob.Defs[k].Href = HrefOf(defs[k], p.Parser.get());
-        }
-        cmark_node* doc = p.Doc.get();
-        if (cmark_node* end = PreambleEnd(p)) {
-            while (cmark_node_first_child(doc) != end)
-                cmark_node_free(cmark_node_first_child(doc));
-            cmark_node_free(end);
-        }
-        TSurvey survey = Survey(doc, AJob.FirstReading, [&AJob](QByteArrayView ALabel) {
-            AJob.Labels.push_back(ALabel.toByteArray());
-            return false;
-        });
-        if (!AJob.WriteWork)
-            return;
-
-        // As Write does, in its order.
-        cmark_node* first = cmark_node_first_child(doc);
-        AJob.FirstGoesOn = first && (cmark_node_get_type(first) == CMARK_NODE_PARAGRAPH ||
-                                     cmark_node_get_type(first) == CMARK_NODE_HEADING);
-        for (cmark_node* n = first; n; n = cmark_node_next(n)) {
-            if (cmark_node_get_type(n) != CMARK_NODE_HEADING ||
-                cmark_node_get_heading_level(n) != 1)
-                continue;
-            const QString raw = RawContent(n);
-            AJob.Headings.emplace_back(n == first, raw);
-            if (n != first) {
-                // A heading that gives the title: none after it can.
-                QString h = raw;
-                h.replace(u'\n', u' ');
-                h = TrimCtl(h);
-                if (!h.isEmpty() && h != AJob.FileTitle)
-                    break;
-            }
-        }
-        if (AJob.OpenEnd) {
-            cmark_node* last = LastBlock(p);
-            AJob.LastIsFirst = last == first;
-            if (last)
-                AJob.LastRaw = RawContent(last).left(MaxOpenRawChars);
-        }
-        MakeSafe(survey.Unsafe);
-        const std::vector<TRef> refs =
-            InTextOrder(doc, DropRepeatedHeader(doc, std::move(survey.Refs), AJob.Splice));
-        for (const TRef& r : refs) {
-            const int d = defIndex(NoteOf(r.Node, defs));
-            if (d < 0 || (AJob.Defs[size_t(d)].Line <= AJob.Pre.Lines &&
-                          !AJob.Pre.DummyNotes.contains(AJob.Defs[size_t(d)].Line))) {
-                AJob.Regular = false; // read again by Commit, as it always was
-                return;
-            }
-            AJob.RefDefs.push_back(d);
-        }
-        for (size_t k = 0; k < refs.size(); ++k)
-            ReplaceReference(refs[k].Node, k);
-        for (size_t k = 0; k < defs.size(); ++k) {
-            TNode content(NewNode(CMARK_NODE_DOCUMENT));
-            while (cmark_node* child = cmark_node_first_child(defs[k]))
-                cmark_node_append_child(content.get(), child);
-            AJob.Defs[k].InParagraph = MarkLastParagraph(content.get());
-            const THtml html = Render(content.get(), p.Parser.get());
-            AJob.Defs[k].Content = QByteArray(html.get());
-            cmark_node_free(defs[k]);
-        }
-        const THtml html = Render(doc, p.Parser.get());
-        if (refs.empty()) {
-            AJob.Html = ToUtf16(QByteArrayView(html.get()));
-            return;
-        }
-        // As WithReferences reads the stand-ins.
-        const QByteArrayView h(html.get());
-        AJob.Html = QString(h.size() + h.count('\n'), Qt::Uninitialized);
-        auto* const start = reinterpret_cast<char16_t*>(AJob.Html.data());
-        char16_t* w = start;
-        qsizetype at = 0;
-        while (at < h.size()) {
-            const qsizetype open = h.indexOf('\x02', at);
-            const qsizetype close = open < 0 ? -1 : h.indexOf('\x03', open);
-            if (close < 0) {
-                w = WriteUtf16(h.sliced(at), w);
-                break;
-            }
-            w = WriteUtf16(h.sliced(at, open - at), w);
-            AJob.Stands.emplace_back(w - start, h.sliced(open + 1, close - open - 1).toLongLong());
-            at = close + 1;
-        }
-        AJob.Html.truncate(w - start);
-    }
-
-    // Writes a stretch read on a worker thread (or reads it again here, where what the worker
-    // found does not hold).
-    void Commit(TStretchJob& AJob)
-    {
-        if (AJob.Error)
-            std::rethrow_exception(AJob.Error);
-        if (!AJob.MayEnd) {
-            gRestarts.fetch_add(1);
-            throw TRestart{AJob.Index};
-        }
-        bool again = !AJob.Regular;
-        if (!again && Known() != AJob.Known)
-            again = !SamePreamble(Preamble(AJob.Text, AJob.Index, AJob.FirstReading), AJob.Pre);
-        if (again) {
-            const TArenaScope arena(FArena);
-            TParsed p = Parse(AJob.Text, AJob.Index, AJob.FirstReading);
-            if (!AJob.FirstReading) {
-                TPrepared prep = Prepare(p, AJob.Index, false);
-                Write(p, prep, AJob.Index, AJob.Splice, AJob.Sep, AJob.OpenEnd);
-                return;
-            }
-            if (AJob.Kind != ECut::Final && !MayEnd(p, AJob.Kind)) {
-                gRestarts.fetch_add(1);
-                throw TRestart{AJob.Index};
-            }
-            Settle(p, std::move(AJob.Text), AJob.Index, AJob.Kind, AJob.Splice, AJob.Sep);
-            return;
-        }
-        if (AJob.FirstReading)
-            HarvestFrom(AJob);
-        const std::vector<int> noteOfDef = NotesOfDefs(AJob);
-        if (AJob.FirstReading) {
-            const bool deferring = !FDeferred.empty();
-            bool unknown = false;
-            if (!deferring && AJob.Kind != ECut::Final) {
-                for (const QByteArray& label : AJob.Labels) {
-                    if (IsUnknownLabel(label)) {
-                        unknown = true;
-                        break;
-                    }
-                }
-            }
-            if (deferring || unknown) {
-                FDeferred.push_back(
-                    {std::move(AJob.Text), AJob.Index, AJob.Splice, AJob.Sep, AJob.OpenEnd});
-                return;
-            }
-        }
-        Q_ASSERT(AJob.WriteWork);
-        WriteFrom(AJob, noteOfDef);
-    }
-
-    // Harvest, from what a worker found.
-    void HarvestFrom(const TStretchJob& AJob)
-    {
-        for (size_t k = 0; k < AJob.Pre.Probes.size(); ++k) {
-            const TStretchJob::TAnswer& a = AJob.Answers[k];
-            if (a.Kind == 0)
-                continue;
-            const QByteArray& raw = AJob.Pre.Probes[k].Raw;
-            const bool note = IsNoteKey(LabelKey(raw));
-            const QString key = LabelKey(note ? raw.mid(1) : raw);
-            if (note && a.Kind == 1) {
-                if (a.Def < 0 || FNoteKeys.contains(key))
-                    continue;
-                const QByteArray& href = AJob.Defs[size_t(a.Def)].Href;
-                if (FNoteByHref.contains(href)) {
-                    FNoteKeys.insert(key, FNoteByHref.value(href));
-                    continue;
-                }
-                TNote n;
-                n.Raw = raw.mid(1);
-                n.Href = href;
-                n.Owner = AJob.Index;
-                FNotes.push_back(std::move(n));
-                FNoteKeys.insert(key, int(FNotes.size() - 1));
-                FNoteByHref.insert(href, int(FNotes.size() - 1));
-            } else if (!note && a.Kind == 2 && !FLinks.contains(key)) {
-                FLinks.insert(key, {raw, a.Url, a.Title, AJob.Index});
-            }
-        }
-    }
-
-    // The note each footnote definition at the end of a stretch stands for, as Prepare finds it.
-    std::vector<int> NotesOfDefs(const TStretchJob& AJob)
-    {
-        std::vector<int> noteOfDef(AJob.Defs.size(), -1);
-        for (size_t k = 0; k < AJob.Defs.size(); ++k) {
-            const int line = AJob.Defs[k].Line;
-            if (line <= AJob.Pre.Lines) {
-                noteOfDef[k] = AJob.Pre.DummyNotes.value(line, -1);
-                continue;
-            }
-            const QByteArray& href = AJob.Defs[k].Href;
-            const auto n = FNoteByHref.constFind(href);
-            if (n != FNoteByHref.cend()) {
-                noteOfDef[k] = *n;
-            } else {
-                TNote note;
-                note.Href = href;
-                note.Owner = AJob.Index;
-                FNotes.push_back(std::move(note));
-                FNoteByHref.insert(href, int(FNotes.size() - 1));
-                noteOfDef[k] = int(FNotes.size() - 1);
-            }
-        }
-        return noteOfDef;
-    }
-
-    // Write, from what a worker found.
-    void WriteFrom(TStretchJob& AJob, const std::vector<int>& ANoteOfDef)
-    {
-        const bool goesOn =
-            AJob.Splice == ESplice::Paragraph && AJob.FirstGoesOn && !FOpenRaw.isEmpty();
-        for (const auto& [isFirst, raw] : AJob.Headings) {
-            if (FTitle != FFileTitle)
-                continue;
-            QString h = isFirst && goesOn ? FOpenRaw + AJob.Sep + raw : raw;
-            h.replace(u'\n', u' ');
-            h = TrimCtl(h);
-            if (!h.isEmpty())
-                FTitle = h;
-        }
-        if (AJob.OpenEnd) {
-            const QString raw =
-                AJob.LastIsFirst && goesOn ? FOpenRaw + AJob.Sep + AJob.LastRaw : AJob.LastRaw;
-            FOpenRaw = raw.left(MaxOpenRawChars);
-        } else {
-            FOpenRaw.clear();
-        }
-        std::vector<QByteArray> markup;
-        markup.reserve(AJob.RefDefs.size());
-        for (const int def : AJob.RefDefs)
-            markup.push_back(ReferenceMarkup(FNotes[size_t(ANoteOfDef[size_t(def)])]));
-        for (size_t k = 0; k < AJob.Defs.size(); ++k) {
-            const int note = ANoteOfDef[k];
-            if (note < 0)
-                continue;
-            TNote& n = FNotes[size_t(note)];
-            if (n.Owner == AJob.Index && !n.Captured) {
-                n.InParagraph = AJob.Defs[k].InParagraph;
-                n.Content = WithReferences(AJob.Defs[k].Content, markup);
-                n.Captured = true;
-            }
-        }
-        const QString html = std::move(AJob.Html);
-        if (AJob.Stands.empty()) {
-            AppendConverted(html, AJob.Splice, AJob.Sep);
-            return;
-        }
-        QString joined;
-        qsizetype at = 0;
-        for (const auto& [pos, k] : AJob.Stands) {
-            joined += QStringView(html).sliced(at, pos - at);
-            if (k >= 0 && k < qsizetype(markup.size()))
-                joined += ToUtf16(markup[size_t(k)]);
-            at = pos;
-        }
-        joined += QStringView(html).sliced(at);
-        AppendConverted(joined, AJob.Splice, AJob.Sep);
-    }
-
     // Marks where the back references of a footnote whose blocks ADoc holds go, when its last
     // block is a paragraph (whether it is).
     static bool MarkLastParagraph(cmark_node* ADoc)
@@ -2450,32 +1761,32 @@ private:
     }
 
     // Keeps the blocks of a footnote's definition as HTML, to be written at the end.
-    static void CaptureNote(cmark_node* ADef, TNote& ANote, cmark_parser* AParser,
-                            const std::vector<QByteArray>& AMarkup)
+    static void CaptureFootnote(cmark_node* ADef, TFootnote& AFootnote, cmark_parser* AParser,
+                                const std::vector<QByteArray>& AMarkup)
     {
         TNode content(NewNode(CMARK_NODE_DOCUMENT));
         while (cmark_node* child = cmark_node_first_child(ADef))
             cmark_node_append_child(content.get(), child);
-        ANote.InParagraph = MarkLastParagraph(content.get());
+        AFootnote.InParagraph = MarkLastParagraph(content.get());
         const THtml html = Render(content.get(), AParser);
-        ANote.Content = WithReferences(html.get(), AMarkup);
-        ANote.Captured = true;
+        AFootnote.Content = WithReferences(html.get(), AMarkup);
+        AFootnote.Captured = true;
     }
 
-    // The notes of the footnotes the text refers to, as the library writes them at its end.
-    void WriteNotes()
+    // The footnotes the text refers to, as the library writes them at its end.
+    void WriteFootnotes()
     {
-        std::vector<const TNote*> notes;
-        for (const TNote& n : FNotes) {
+        std::vector<const TFootnote*> footnotes;
+        for (const TFootnote& n : FFootnotes) {
             if (n.Number > 0 && n.Captured)
-                notes.push_back(&n);
+                footnotes.push_back(&n);
         }
-        if (notes.empty())
+        if (footnotes.empty())
             return;
-        std::sort(notes.begin(), notes.end(),
-                  [](const TNote* A, const TNote* B) { return A->Number < B->Number; });
+        std::sort(footnotes.begin(), footnotes.end(),
+                  [](const TFootnote* A, const TFootnote* B) { return A->Number < B->Number; });
         QByteArray html = "<section class=\"footnotes\" data-footnotes>\n<ol>\n";
-        for (const TNote* n : notes) {
+        for (const TFootnote* n : footnotes) {
             QByteArray backrefs;
             for (int r = 1; r <= n->Refs; ++r) {
                 if (r > 1)
@@ -2516,7 +1827,7 @@ private:
             }
         }
         if (ASplice == ESplice::Paragraph && FOut.endsWith(u"</p>\r\n")) {
-            const QString sep = ASep == u"\n" ? QStringLiteral("\r\n") : ASep;
+            const QString sep = ASep == u"\n" ? QStringLiteral("<br />\r\n") : ASep;
             if (AHtml.startsWith("<p>")) {
                 FOut.chop(6);
                 FOut += sep;
@@ -2537,39 +1848,6 @@ private:
         Grow(AHtml.size() + AHtml.count('\n'));
         char16_t* w = WriteUtf16(AHtml, reinterpret_cast<char16_t*>(FOut.data()) + old);
         FOut.truncate(w - reinterpret_cast<const char16_t*>(FOut.constData()));
-    }
-
-    // AppendHTML for HTML a worker has made UTF-16 already, with every line ended by CR + LF.
-    void AppendConverted(QStringView AHtml, ESplice ASplice, const QString& ASep)
-    {
-        static constexpr QStringView tableEnd(u"</tbody>\r\n</table>\r\n");
-        if (ASplice == ESplice::Table && FOut.endsWith(tableEnd) &&
-            AHtml.startsWith(u"<table>\r\n")) {
-            const qsizetype body = AHtml.indexOf(u"<tbody>\r\n");
-            if (body >= 0) {
-                FOut.chop(tableEnd.size());
-                AHtml = AHtml.sliced(body + 9);
-            }
-        }
-        if (ASplice == ESplice::Paragraph && FOut.endsWith(u"</p>\r\n")) {
-            const QString sep = ASep == u"\n" ? QStringLiteral("\r\n") : ASep;
-            if (AHtml.startsWith(u"<p>")) {
-                FOut.chop(6);
-                FOut += sep;
-                AHtml = AHtml.sliced(3);
-            } else if (AHtml.startsWith(u"<h1>") || AHtml.startsWith(u"<h2>")) {
-                const qsizetype start = FOut.lastIndexOf(u"<p>");
-                if (start >= 0) {
-                    FOut.chop(6);
-                    FOut.replace(start, 3, AHtml.first(4).toString());
-                    FOut += sep;
-                    AHtml = AHtml.sliced(4);
-                }
-            }
-        }
-        const qsizetype old = FOut.size();
-        Grow(AHtml.size());
-        std::memcpy(FOut.data() + old, AHtml.data(), size_t(AHtml.size()) * sizeof(QChar));
     }
 
     // FOut made AMore characters longer (their values not yet set).
@@ -2609,18 +1887,10 @@ private:
         return w;
     }
 
-    static QString ToUtf16(QByteArrayView AHtml)
-    {
-        QString out(AHtml.size() + AHtml.count('\n'), Qt::Uninitialized);
-        char16_t* w = WriteUtf16(AHtml, reinterpret_cast<char16_t*>(out.data()));
-        out.truncate(w - reinterpret_cast<const char16_t*>(out.constData()));
-        return out;
-    }
-
     TArena FArena;
     QString& FTitle;
     const QString FFileTitle;
-    const qsizetype FSegmentBytes;
+    const qsizetype FStretchBytes;
     QString FOut;
 
     EFront FFrontState = EFront::Looking;
@@ -2635,29 +1905,18 @@ private:
     TBlockTracker FTracker;
     TMarkCounts FRun; // over the lines since the last blank one
     qsizetype FNextCut, FNextSplit, FNextForced = ForcedCutBytes;
-    qsizetype FSegments = 0;
+    qsizetype FStretches = 0;
     ESplice FSpliceNext = ESplice::None;
     QByteArray FTableHead; // the header and delimiter rows of the table being gathered
     QString FSpliceSep;
-    std::vector<TSegment> FDeferred;
+    std::vector<TKeptStretch> FDeferred;
     QString FOpenRaw; // the Markdown text of the paragraph the last stretch ended inside
 
     QHash<QString, TLinkDef> FLinks;
-    std::vector<TNote> FNotes;
-    QHash<QString, int> FNoteKeys;      // label key -> note
-    QHash<QByteArray, int> FNoteByHref; // label in addresses -> note
-    int FNoteCount = 0;
-
-    const qsizetype FThreadedFrom;
-
-    // Stretches handed to the workers, oldest first, and not yet written.
-    std::deque<std::shared_ptr<TStretchJob>> FInFlight;
-    size_t FMaxInFlight = 0;
-    qsizetype FInFlightBytes = 0;
-    // The workers end before the rest goes; the arena this thread reads stretches for them in
-    // gives its blocks back to their pool before that.
-    std::unique_ptr<TStretchPool> FPool;
-    std::unique_ptr<TArena> FJobArena;
+    std::vector<TFootnote> FFootnotes;
+    QHash<QString, int> FFootnoteKeys;      // label key -> footnote
+    QHash<QByteArray, int> FFootnoteByHref; // label in addresses -> footnote
+    int FFootnoteCount = 0;
 };
 
 } // namespace
@@ -2705,67 +1964,33 @@ QString MDInline(const QString& S)
 
 namespace importer {
 
-QString ConvertMarkdown(const QStringList& ALines, QString& ATitle, EMarkdownThreads AThreads)
+QString ConvertMarkdown(const QStringList& ALines, QString& ATitle)
 {
     qsizetype total = 0;
     for (const QString& l : ALines)
         total += l.size() + 1;
-    const QString title = ATitle;
-    // After a stretch that may not end where it was cut, read again on one thread up to that
-    // stretch (and on the workers after it); after a second, on one thread alone.
-    qsizetype from = TMarkdownConverter::ThreadedFrom(AThreads, total);
-    for (int reading = 0;; ++reading) {
-        try {
-            TMarkdownConverter converter(ATitle, total, DefaultSegmentBytes, from);
-            for (const QString& l : ALines)
-                converter.Line(l);
-            return converter.Finish();
-        } catch (const TRestart& ARestart) {
-            ATitle = title;
-            from = reading == 0 ? ARestart.Index + 1 : -1;
-        }
-    }
+    TMarkdownConverter converter(ATitle, total, DefaultStretchBytes);
+    for (const QString& l : ALines)
+        converter.Line(l);
+    return converter.Finish();
 }
 
-QString ImportMarkdownFile(const QString& APath, QString& ATitle, qsizetype APieceBytes,
-                           EMarkdownThreads AThreads)
+QString ImportMarkdownFile(const QString& APath, QString& ATitle, qsizetype APieceBytes)
 {
     // The file is read and decoded a piece at a time (no line crosses two pieces), so that
     // neither its bytes nor its text are ever held whole beside the result; it is read as
-    // Markdown in stretches of a 32nd of a piece, and read again as ConvertMarkdown's text is.
-    qsizetype from = -2;
-    for (int reading = 0;; ++reading) {
-        ATitle = FileTitle(APath);
-        try {
-            TFilePieces pieces(APath, APieceBytes);
-            if (from == -2)
-                from = TMarkdownConverter::ThreadedFrom(AThreads, qsizetype(pieces.FileSize()));
-            TMarkdownConverter converter(ATitle, qsizetype(pieces.FileSize()),
-                                         qMax<qsizetype>(APieceBytes / SegmentsPerPiece, 1), from);
-            QString piece;
-            auto lines = [&] {
-                QStringView line;
-                for (qsizetype pos = 0; NextLine(piece, pos, line) >= 0;)
-                    converter.Line(line);
-            };
-            if (from >= 0) {
-                TPieceReader reader(pieces);
-                while (reader.Next(piece))
-                    lines();
-            } else {
-                while (pieces.Next(piece))
-                    lines();
-            }
-            return converter.Finish();
-        } catch (const TRestart& ARestart) {
-            from = reading == 0 ? ARestart.Index + 1 : -1;
-        }
+    // Markdown in stretches of a 32nd of a piece.
+    ATitle = FileTitle(APath);
+    TFilePieces pieces(APath, APieceBytes);
+    TMarkdownConverter converter(ATitle, qsizetype(pieces.FileSize()),
+                                 qMax<qsizetype>(APieceBytes / StretchesPerPiece, 1));
+    QString piece;
+    while (pieces.Next(piece)) {
+        QStringView line;
+        for (qsizetype pos = 0; NextLine(piece, pos, line) >= 0;)
+            converter.Line(line);
     }
-}
-
-int MarkdownRestarts()
-{
-    return gRestarts.load();
+    return converter.Finish();
 }
 
 } // namespace importer

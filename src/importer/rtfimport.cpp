@@ -715,13 +715,15 @@ private:
         return NoteNumber(c.Start + c.Count - 1, c.Style);
     }
 
-    // A note starts: a mark the body's text has just shown is its own.
+    // A note starts: a mark the body's text has just shown is its own. A note that is not
+    // shown (in a header, say) leaves that mark to the next note.
     void StartNote()
     {
         FNoteKind = 0;
         FNoteOwnsMark = FMarkPending && !FState.Dest;
         FNoteMark = FNoteOwnsMark ? FBodyMark : QString();
-        FMarkPending = false;
+        if (!FState.Dest)
+            FMarkPending = false;
     }
 
     // The note being read is an endnote: endnotes are counted apart and in their own style,

@@ -212,9 +212,9 @@ private Q_SLOTS:
         QCOMPARE(Show(QStringLiteral("<b onmouseover=alert(1)>x</b>")).Alerts.size(), 1);
     }
 
-    // The title the importer gives a page is the one the engine reads from it: its title
-    // element in the head, found past comments and scripts, with its references decoded; a
-    // drawing's title or an element named like it is none.
+    // The title the importer gives a page is the one the engine reads from it: its first title
+    // element, found past comments and scripts, with its references decoded; a drawing's title
+    // or an element named like it is none.
     void titlesAsTheEngineReadsThem_data()
     {
         QTest::addColumn<QString>("page");
@@ -232,6 +232,9 @@ private Q_SLOTS:
             << "<p>Intro</p><svg><title>Chart</title></svg>";
         QTest::newRow("references without their semicolon")
             << "<title>1 &lt 2 &gt 0, it&apos;s &apos as written</title>";
+        QTest::newRow("a \"<\" that is text before the title") << "< <title>T</title><p>x</p>";
+        QTest::newRow("a title after a drawing's empty style")
+            << "<svg><style/></svg><p>Intro</p><title>Late</title>";
         QTest::newRow("references and blanks")
             << "<title>\n  Costs &amp; Benefits &mdash;\r\n\t&#8220;2024&#x201D; &copy 5 "
                "&notit; &bogus; &#x80;&#0; &nbsp;\n</title>";
@@ -247,6 +250,40 @@ private Q_SLOTS:
         QVERIFY(loaded.wait(20000) && loaded.first().first().toBool());
         FPage->FLoaded = true;
         QCOMPARE(title, RunJs(*FPage, QStringLiteral("document.title")).toString());
+    }
+
+    // What the engine shows of a page, its text, is what it shows of the page's imported body.
+    void bodiesShowWhatThePageShows_data()
+    {
+        QTest::addColumn<QString>("page");
+        QTest::newRow("a letter whose header icon has an empty style")
+            << "<html><head><title>Letter</title></head><body><svg width=\"24\" height=\"24\">"
+               "<defs><style/></defs><circle cx=\"12\" cy=\"12\" r=\"10\"/></svg>"
+               "<h1>Dear Ms Kowalski</h1><p>Thank you.</p><p>Yours sincerely</p></body></html>";
+        QTest::newRow("a formula's empty script, title and text area")
+            << "<p>Let <math><mi>x</mi><script/><title/><textarea/></math> be given.</p>"
+               "<p>Then it holds.</p>";
+        QTest::newRow("an empty style in HTML and in a drawing's foreign object")
+            << "<p>a</p><svg><foreignObject><style/><p>hidden</p></foreignObject></svg><p>b</p>";
+        QTest::newRow("after a paragraph ends the drawing") << "<svg><p>x</p><style/><p>hidden</p>";
+    }
+    void bodiesShowWhatThePageShows()
+    {
+        QFETCH(QString, page);
+        auto shown = [&](const QString& AHtml) {
+            QSignalSpy loaded(FPage.get(), &QWebEnginePage::loadFinished);
+            FPage->FLoaded = false;
+            FPage->setHtml(AHtml, kBase);
+            if (!loaded.wait(20000) || !loaded.first().first().toBool())
+                return QStringLiteral("(not loaded)");
+            FPage->FLoaded = true;
+            return RunJs(*FPage, QStringLiteral("document.body.innerText")).toString();
+        };
+        QString title;
+        const QString body = importer::ConvertHTML(page, title);
+        const QString text = shown(page);
+        QVERIFY2(text.contains(u'x') || text.contains(u'a'), qPrintable(text));
+        QCOMPARE(shown(body), text);
     }
 
     void cleanedVectorsRunNothing_data()

@@ -588,7 +588,7 @@ private Q_SLOTS:
     void contentAfterBody() { CheckImport(); }
 
     // The body's and the title's tags are found as a browser finds them: not inside comments,
-    // scripts or other raw text; the title is the element named exactly "title" in the head.
+    // scripts or other raw text; the title is the first element named exactly "title".
     void tagsAsTheBrowserFindsThem_data()
     {
         ImportColumns();
@@ -642,8 +642,57 @@ private Q_SLOTS:
         QTest::newRow("a body tag after text") << "Intro <body>more"
                                                << "page"
                                                << "Intro more";
+        // The page's title is its first title element, also one after text.
+        QTest::newRow("a \"<\" that is text before the title") << "< <title>T</title><p>x</p>"
+                                                               << "T"
+                                                               << "&lt; <title>T</title><p>x</p>";
     }
     void tagsAsTheBrowserFindsThem() { CheckImport(); }
+
+    // Inside a drawing or a formula, an element written "<name/>" is closed at once, also a
+    // script, a style or a title (in HTML they would hold the rest of the page as their text);
+    // HTML inside a drawing's foreignObject, or after an HTML element that ends the drawing,
+    // reads as HTML again.
+    void drawingsAndFormulas_data()
+    {
+        ImportColumns();
+        QTest::newRow("a letter whose header icon has an empty style")
+            << "<html><head><title>Letter</title></head><body><svg width=\"24\" height=\"24\" "
+               "viewBox=\"0 0 24 24\"><defs><style/></defs><circle cx=\"12\" cy=\"12\" "
+               "r=\"10\"/></svg>\n<h1>Dear Ms Kowalski</h1>\n<p>Thank you.</p>\n"
+               "<p>Yours sincerely</p></body></html>"
+            << "Letter"
+            << "<svg width=\"24\" height=\"24\" viewBox=\"0 0 24 24\"><defs></defs><circle "
+               "cx=\"12\" cy=\"12\" r=\"10\"/></svg>\r\n<h1>Dear Ms Kowalski</h1>\r\n<p>Thank "
+               "you.</p>\r\n<p>Yours sincerely</p>";
+        QTest::newRow("a script with an address in a formula")
+            << "<math><mi>x</mi><script href=\"a.js\" /></math><p>after</p>"
+            << "page"
+            << "<math><mi>x</mi></math><p>after</p>";
+        QTest::newRow("a title and a text area closed at once")
+            << "<svg><title/><textarea/><rect/></svg><p>shown</p>"
+            << "page"
+            << "<svg><title/><textarea/><rect/></svg><p>shown</p>";
+        QTest::newRow("an empty style, then a handler")
+            << "<svg><style/><img src=x onerror=alert(1)></svg><p>b</p>"
+            << "page"
+            << "<svg><img src=x ></svg><p>b</p>";
+        QTest::newRow("a slash in an unquoted value closes nothing")
+            << "<svg><style media=x/>p{}</style></svg><p>b</p>"
+            << "page"
+            << "<svg></svg><p>b</p>";
+        QTest::newRow("HTML in a drawing's foreign object")
+            << "<svg><foreignObject><style/><p>hidden</p></foreignObject></svg>"
+            << "page"
+            << "<svg><foreignObject>";
+        QTest::newRow("after a paragraph ends the drawing") << "<svg><p>x</p><style/><p>hidden</p>"
+                                                            << "page"
+                                                            << "<svg><p>x</p>";
+        QTest::newRow("after the drawing's end tag") << "<p>a</p><svg></svg><style/><p>hidden</p>"
+                                                     << "page"
+                                                     << "<p>a</p><svg></svg>";
+    }
+    void drawingsAndFormulas() { CheckImport(); }
 };
 
 } // namespace

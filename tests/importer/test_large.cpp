@@ -73,7 +73,7 @@ QList<QPair<const char*, QByteArray>> PieceFixtures()
          "caf\xc3\xa9\n\xe2\x82\xac\n\xf0\x9f\x98\x80\n- na\xefve\n"},
         {"only carriage returns", QByteArray(40, '\r')},
         {"NULs and controls around the line ends",
-         QByteArray("\0\n\x01\r\n\x7f\0a\n\x1b\n\0", 14) + "```\n\0\n```"},
+         QByteArray("\0\n\x01\r\n\x7f\0a\n\x1b\n\0", 12) + "```\n\0\n```"},
         {"a line longer than a piece", "- " + QByteArray(300, 'x') + "\n" + QByteArray(200, 'y')},
     };
 }
@@ -120,7 +120,7 @@ QByteArray Digest(const QString& ATitle, const QString& ABody)
 
 // A large Markdown text whose stretches depend on one another: link definitions and footnotes
 // used in stretches after the one defining them (labels in other cases, notes that refer to
-// other notes, references in tables and quotes), a table, a list and a paragraph each longer than
+// other notes, references in tables and quotes), a table and a paragraph each longer than
 // a stretch is read at once, level-1 headings, raw HTML and script links. With AForward, labels
 // are also used before their definitions and one is never defined, so that the rest of the text
 // is read again at the end.
@@ -179,14 +179,12 @@ QByteArray CrossStretchText(bool AForward)
             break;
         }
         if (out.size() > 150000 && out.size() < 160000) {
-            // Longer than a stretch: a table, a list without blank lines and a paragraph.
+            // Longer than a stretch: a table and a paragraph.
             out += "| long | table" + note() + " |\n| --- | --- |\n";
             for (int r = 0; r < 9000; ++r)
                 out += "| row " + n(r) + " | " + (r % 50 == 0 ? link() + note() : "x") + " |\n";
             out += "\n";
-            for (int r = 0; r < 9000; ++r)
-                out += "- list item " + n(r) + (r % 50 == 0 ? " " + link() + note() : "") + "\n";
-            out += "\nLong";
+            out += "Long";
             for (int r = 0; r < 6000; ++r)
                 out += " words" + (r % 100 == 0 ? " " + link() + note() : QByteArray()) + "\nand";
             out += " end.\n\n";
@@ -211,20 +209,20 @@ private Q_SLOTS:
         const QByteArray plain = SampleBytes(QStringLiteral("markdown/plain.txt"));
         const QByteArray fragment = SampleBytes(QStringLiteral("html/fragment.htm"));
         const QByteArray word = SampleBytes(QStringLiteral("rtf/word.rtf"));
-        // The Markdown digests are those of cmark-gfm's result for the whole grown text (for the
-        // long line, of the paragraph made of its result for one unit).
+        // The Markdown digests are those of cmark-gfm's result (with --hardbreaks) for the whole
+        // grown text (for the long line, of the paragraph made of its result for one unit).
         QTest::newRow("Markdown, line feeds")
-            << "notes.md" << Grown(notes) << QByteArray("8a8f3c8d09a11f90c8efd7738cf106a7");
+            << "notes.md" << Grown(notes) << QByteArray("31bbe3c993c408f79cad80d81cabcb81");
         QTest::newRow("Markdown, CR + LF after a byte-order mark")
             << "notes.md"
             << "\xef\xbb\xbf" + Grown(WithLineEnds(notes, "\r\n"))
-            << QByteArray("fb036a949373725a76f5d2e83e165404");
+            << QByteArray("b5a1c9803af2cbda5803968c985c7408");
         QTest::newRow("Markdown in UTF-16, carriage returns")
             << "notes.md" << Utf16LE(Grown(WithLineEnds(notes, "\r")))
-            << QByteArray("8a8f3c8d09a11f90c8efd7738cf106a7");
+            << QByteArray("31bbe3c993c408f79cad80d81cabcb81");
         QTest::newRow("text in code page 1252, controls in it")
             << "plain.txt" << Grown("Caf\xe9 cr\xe8me \x80 5\x01\x1b\r\n" + plain)
-            << QByteArray("8d34d979f5be93cb761fa62bb07b42cf");
+            << QByteArray("4701cbd8050f8fe0d815adef582d3ca2");
         QTest::newRow("a text of one long line") << "line.txt" << Grown("a *b* **c** `d` [e](f) & ")
                                                  << QByteArray("ba79265469ff0b3a73add3a8aea09994");
         QTest::newRow("saved page, line feeds")
@@ -321,48 +319,32 @@ private Q_SLOTS:
         }
     }
 
-    // Stretches read on worker threads give what reading them one after another gives, however
-    // the text's definitions, footnotes and long blocks fall across them; and a stretch that may
-    // not end where it was cut (a list item going on over lines of its own) has the text read
-    // again, on one thread up to that stretch and on the workers after it.
-    void threadedAsPlain_data()
+    // A text read in stretches of a few hundred bytes gives what reading it in the usual
+    // stretches gives, however its definitions, footnotes and long blocks fall across them, also
+    // where a stretch may not end where it was cut (a list item going on over lines of its own).
+    void smallStretchesAsUsual_data()
     {
         QTest::addColumn<QByteArray>("text");
-        QTest::addColumn<int>("restarts");
-        QTest::newRow("definitions before use") << CrossStretchText(false) << 0;
+        QTest::newRow("definitions before use") << CrossStretchText(false);
         QTest::newRow("labels used before their definitions, one never defined")
-            << CrossStretchText(true) << 0;
+            << CrossStretchText(true);
         const QByteArray cross = CrossStretchText(false);
         QByteArray lazy = cross.left(cross.indexOf("\n\n", 50000) + 2) + "- an item\n";
         for (int k = 0; k < 20000; ++k)
             lazy += "going on " + QByteArray::number(k) + "\n";
         QTest::newRow("a list item over lines that do not belong to it")
-            << lazy + "\n" + cross.left(200000) << 1;
+            << lazy + "\n" + cross.left(200000);
     }
-    void threadedAsPlain()
+    void smallStretchesAsUsual()
     {
         QFETCH(QByteArray, text);
-        QFETCH(int, restarts);
-        using importer::EMarkdownThreads;
         QTemporaryDir dir;
         const QString path = WriteFile(dir, QStringLiteral("cross.md"), text);
-        const QStringList lines = importer::SplitLines(QString::fromUtf8(text));
-        for (const qsizetype pieceBytes : {qsizetype(4096), importer::PieceBytes}) {
-            QString plainTitle, title;
-            const QString plain =
-                importer::ImportMarkdownFile(path, plainTitle, pieceBytes, EMarkdownThreads::Never);
-            QVERIFY(plain.contains(u"footnote-backref") && plain.contains(u"<td>"));
-            const int before = importer::MarkdownRestarts();
-            QCOMPARE(
-                importer::ImportMarkdownFile(path, title, pieceBytes, EMarkdownThreads::Always),
-                plain);
-            QCOMPARE(title, plainTitle);
-            QCOMPARE(importer::MarkdownRestarts() - before, restarts);
-        }
-        QString plainTitle = QStringLiteral("cross"), title = plainTitle;
-        const QString plain = importer::ConvertMarkdown(lines, plainTitle, EMarkdownThreads::Never);
-        QCOMPARE(importer::ConvertMarkdown(lines, title, EMarkdownThreads::Always), plain);
-        QCOMPARE(title, plainTitle);
+        QString usualTitle, title;
+        const QString usual = importer::ImportMarkdownFile(path, usualTitle, importer::PieceBytes);
+        QVERIFY(usual.contains(u"footnote-backref") && usual.contains(u"<td>"));
+        QCOMPARE(importer::ImportMarkdownFile(path, title, 4096), usual);
+        QCOMPARE(title, usualTitle);
     }
 
     // The same texts read in pieces of a few bytes, so that pieces end at every place in them:

@@ -1,8 +1,8 @@
 // Markdown and plain-text import. The expected results are what the cmark-gfm program (Debian
-// package cmark-gfm, run with "-e table -e footnotes") gives for the same text, with every line
-// ended by CR + LF, except where the importer's own rules say otherwise: raw HTML is shown as
-// text and HTML comments are dropped, a link or image whose address would run script keeps only
-// its text, a leading front matter block is preformatted text, and the title is the first
+// package cmark-gfm, run with "-e table -e footnotes --hardbreaks") gives for the same text, with
+// every line ended by CR + LF, except where the importer's own rules say otherwise: raw HTML is
+// shown as text and HTML comments are dropped, a link or image whose address would run script keeps
+// only its text, a leading front matter block is preformatted text, and the title is the first
 // level-1 heading as written.
 #include "importer.h"
 #include "importer_p.h"
@@ -56,10 +56,15 @@ private Q_SLOTS:
             << "Next" << Lines({"<h1></h1>", "<h1>Next</h1>"});
         QTest::newRow("levels up to six")
             << "###### six\n####### seven\n#x"
-            << "notes" << Lines({"<h6>six</h6>", "<p>####### seven", "#x</p>"});
+            << "notes" << Lines({"<h6>six</h6>", "<p>####### seven<br />", "#x</p>"});
         QTest::newRow("lines of a paragraph")
             << "one\n  two\n\nthree"
-            << "notes" << Lines({"<p>one", "two</p>", "<p>three</p>"});
+            << "notes" << Lines({"<p>one<br />", "two</p>", "<p>three</p>"});
+        QTest::newRow("an address block in CR + LF lines, a line each")
+            << "Client: Maria Kowalski\r\n14 Orchard Lane\r\nNorthbridge NB4 7QT\r\n"
+            << "notes"
+            << Lines({"<p>Client: Maria Kowalski<br />", "14 Orchard Lane<br />",
+                      "Northbridge NB4 7QT</p>"});
         QTest::newRow("blank line closes list and quote")
             << "- a\n\n> q\n\nz"
             << "notes"
@@ -140,7 +145,7 @@ private Q_SLOTS:
                       "here.</p>"});
         QTest::newRow("backslash escapes")
             << "> \\[!TIP]\n> Builds for x86\\_64 and \\*nix."
-            << Lines({"<blockquote>", "<p>[!TIP]", "Builds for x86_64 and *nix.</p>",
+            << Lines({"<blockquote>", "<p>[!TIP]<br />", "Builds for x86_64 and *nix.</p>",
                       "</blockquote>"});
         QTest::newRow("autolinks")
             << "Read <https://example.com/a_b?x=1&y=2> or write to <dev@example.org>."
@@ -152,7 +157,7 @@ private Q_SLOTS:
             << Lines({"<h1>Setup</h1>", "<h2>Notes</h2>", "<p>text</p>"});
         QTest::newRow("list item with continued lines")
             << "* first item\n  goes on here\nand lazily here\n* second item"
-            << Lines({"<ul>", "<li>first item", "goes on here", "and lazily here</li>",
+            << Lines({"<ul>", "<li>first item<br />", "goes on here<br />", "and lazily here</li>",
                       "<li>second item</li>", "</ul>"});
         QTest::newRow("reference links and their definitions")
             << "See [the guide][guide], [INSTALL][] and [Guide].\n\n[guide]: "
@@ -283,15 +288,16 @@ private Q_SLOTS:
             << Lines({"<p>Use <a href=\"/first\" title=\"First\">foo</a>.</p>", "<p>More.</p>"});
         QTest::newRow("a label over two lines")
             << "Use [Foo\nBar] and [foo bar].\n\nMore.\n\n[foo\n  bar]: /multi \"Multi\"\n"
-            << Lines({"<p>Use <a href=\"/multi\" title=\"Multi\">Foo",
+            << Lines({"<p>Use <a href=\"/multi\" title=\"Multi\">Foo<br />",
                       "Bar</a> and <a "
                       "href=\"/multi\" title=\"Multi\">foo bar</a>.</p>",
                       "<p>More.</p>"});
         QTest::newRow("labels over lines of a quote")
             << "[foo]: /u \"T\"\n\nx\n\n> quote with [foo\n> ]and more, [Bar\n> baz] too\n\ny\n\n> "
                "[bar\n> baz]: /bb\n"
-            << Lines({"<p>x</p>", "<blockquote>", "<p>quote with <a href=\"/u\" title=\"T\">foo",
-                      "</a>and more, <a href=\"/bb\">Bar", "baz</a> too</p>", "</blockquote>",
+            << Lines({"<p>x</p>", "<blockquote>",
+                      "<p>quote with <a href=\"/u\" title=\"T\">foo<br />",
+                      "</a>and more, <a href=\"/bb\">Bar<br />", "baz</a> too</p>", "</blockquote>",
                       "<p>y</p>", "<blockquote>", "</blockquote>"});
     }
     void acrossStretches()
@@ -349,7 +355,8 @@ private Q_SLOTS:
             << "notes" << Lines({"<p>Text</p>", "<hr />", "<h2>a: b</h2>"});
         QTest::newRow("a heading over two lines is a title of one")
             << "A *long*\ntitle\n===\n# Later"
-            << "A *long* title" << Lines({"<h1>A <em>long</em>", "title</h1>", "<h1>Later</h1>"});
+            << "A *long* title"
+            << Lines({"<h1>A <em>long</em><br />", "title</h1>", "<h1>Later</h1>"});
         QTest::newRow("a heading inside a quote is no title")
             << "> # Quoted\n\n# Real"
             << "Real"
@@ -446,7 +453,7 @@ private Q_SLOTS:
         }
     }
 
-    // A paragraph far longer than the stretches a file is read in is read in pieces, joined
+    // A paragraph far longer than the stretches a file is read in is cut into stretches, joined
     // again into one paragraph; the expected paragraph is made of cmark-gfm's result for one
     // unit of it.
     void longParagraphs_data()
@@ -457,7 +464,7 @@ private Q_SLOTS:
         QTest::newRow("lines ended by carriage returns alone")
             << "A line of text, ended the old way.\r"
             << "A line of text, ended the old way."
-            << "\r\n";
+            << "<br />\r\n";
         QTest::newRow("one line of words") << "Some *emphasis* and `code` in a line "
                                            << "Some <em>emphasis</em> and <code>code</code> in "
                                               "a line"
@@ -467,8 +474,8 @@ private Q_SLOTS:
                                                   << "";
         QTest::newRow("markup running over line ends")
             << "**bold\nover lines** and `code\nspan` too\n"
-            << "<strong>bold\r\nover lines</strong> and <code>code span</code> too"
-            << "\r\n";
+            << "<strong>bold<br />\r\nover lines</strong> and <code>code span</code> too"
+            << "<br />\r\n";
     }
     void longParagraphs()
     {
@@ -549,17 +556,40 @@ private Q_SLOTS:
         QVERIFY(text.size() > 3 * 256 * 1024);
         QTemporaryDir dir;
         const QString path = WriteFile(dir, QStringLiteral("table.md"), text);
-        for (const auto threads :
-             {importer::EMarkdownThreads::Auto, importer::EMarkdownThreads::Never}) {
-            QString title;
-            const QString body =
-                importer::ImportMarkdownFile(path, title, importer::PieceBytes, threads);
-            QCOMPARE(body.count(u"<thead>"), 1);
-            QCOMPARE(body.count(u"id=\"fnref-p\""), 1);
-            QVERIFY(body.contains(u"<p>Later<sup class=\"footnote-ref\"><a href=\"#fn-p\" "
-                                  u"id=\"fnref-p-2\" data-footnote-ref>1</a></sup>.</p>"));
-            QCOMPARE(body.count(u"class=\"footnote-backref\""), 2);
-        }
+        QString title;
+        const QString body = importer::ImportMarkdownFile(path, title, importer::PieceBytes);
+        QCOMPARE(body.count(u"<thead>"), 1);
+        QCOMPARE(body.count(u"id=\"fnref-p\""), 1);
+        QVERIFY(body.contains(u"<p>Later<sup class=\"footnote-ref\"><a href=\"#fn-p\" "
+                              u"id=\"fnref-p-2\" data-footnote-ref>1</a></sup>.</p>"));
+        QCOMPARE(body.count(u"class=\"footnote-backref\""), 2);
+    }
+
+    // An image's embedded data is kept or dropped by one rule in Markdown and HTML alike: raster
+    // images of any type stay, SVG and other data go (the image keeps only its text).
+    void embeddedImagesAsInHTML_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("PNG") << "data:image/png;base64,iVBORw0KGgo=" << true;
+        QTest::newRow("BMP") << "data:image/bmp;base64,Qk0=" << true;
+        QTest::newRow("AVIF") << "data:image/avif;base64,AAAAIGZ0eXBhdmlm" << true;
+        QTest::newRow("an icon, the scheme in capitals") << "DATA:image/x-icon,AAAB" << true;
+        QTest::newRow("SVG") << "data:image/svg+xml;base64,PHN2Zy8+" << false;
+        QTest::newRow("a page") << "data:text/html,x" << false;
+        QTest::newRow("an image type without data") << "data:image/png" << false;
+    }
+    void embeddedImagesAsInHTML()
+    {
+        QFETCH(QString, address);
+        QFETCH(bool, kept);
+        QString title;
+        const QString html =
+            importer::ConvertHTML(QStringLiteral("<img src=\"%1\" alt=\"i\">").arg(address), title);
+        QCOMPARE(html.contains(u"src="), kept);
+        QCOMPARE(Convert(QStringLiteral("![i](%1)").arg(address), title),
+                 kept ? QStringLiteral("<p><img src=\"%1\" alt=\"i\" /></p>\r\n").arg(address)
+                      : QStringLiteral("<p>i</p>\r\n"));
     }
 
     void importCaseNotes()
@@ -568,37 +598,38 @@ private Q_SLOTS:
         const QString body =
             ImportMarkdown(SamplePath(QStringLiteral("markdown/case-notes.md")), title);
         QCOMPARE(title, QStringLiteral("Case *4711*: tenancy dispute"));
-        QCOMPARE(body, Lines({"<h1>Case <em>4711</em>: tenancy dispute</h1>",
-                              "<p>Client called on <strong>Monday</strong>; the landlord's letter",
-                              "arrived a day later.</p>",
-                              "<h2>Open points</h2>",
-                              "<ul>",
-                              "<li>Deposit of 1,200 € not returned</li>",
-                              "</ul>",
-                              "<ul>",
-                              "<li>Heating broken since <code>2023-11-02</code></li>",
-                              "</ul>",
-                              "<ul>",
-                              "<li>See <a href=\"https://example.com/docs?id=7&amp;v=2\">the "
-                              "contract</a></li>",
-                              "</ul>",
-                              "<ol>",
-                              "<li>Ask for the meter readings</li>",
-                              "<li>Write to the landlord",
-                              "3.14 is not an item.</li>",
-                              "</ol>",
-                              "<blockquote>",
-                              "<p>The tenant shall keep the premises clean.",
-                              "Clause 7, <em>verbatim</em></p>",
-                              "</blockquote>",
-                              "<pre><code class=\"language-text\">  Date       Amount",
-                              "  &lt;2024-01&gt;  120.00 &amp; more",
-                              "</code></pre>",
-                              "<hr />",
-                              "<p>Second # heading",
-                              "#NoSpace stays text",
-                              "####### seven hashes</p>",
-                              "<h1>Not the title</h1>"}));
+        QCOMPARE(body,
+                 Lines({"<h1>Case <em>4711</em>: tenancy dispute</h1>",
+                        "<p>Client called on <strong>Monday</strong>; the landlord's letter<br />",
+                        "arrived a day later.</p>",
+                        "<h2>Open points</h2>",
+                        "<ul>",
+                        "<li>Deposit of 1,200 € not returned</li>",
+                        "</ul>",
+                        "<ul>",
+                        "<li>Heating broken since <code>2023-11-02</code></li>",
+                        "</ul>",
+                        "<ul>",
+                        "<li>See <a href=\"https://example.com/docs?id=7&amp;v=2\">the "
+                        "contract</a></li>",
+                        "</ul>",
+                        "<ol>",
+                        "<li>Ask for the meter readings</li>",
+                        "<li>Write to the landlord<br />",
+                        "3.14 is not an item.</li>",
+                        "</ol>",
+                        "<blockquote>",
+                        "<p>The tenant shall keep the premises clean.<br />",
+                        "Clause 7, <em>verbatim</em></p>",
+                        "</blockquote>",
+                        "<pre><code class=\"language-text\">  Date       Amount",
+                        "  &lt;2024-01&gt;  120.00 &amp; more",
+                        "</code></pre>",
+                        "<hr />",
+                        "<p>Second # heading<br />",
+                        "#NoSpace stays text<br />",
+                        "####### seven hashes</p>",
+                        "<h1>Not the title</h1>"}));
     }
 
     void importPlainText()
@@ -607,9 +638,9 @@ private Q_SLOTS:
         const QString body =
             ImportFileToHTML(SamplePath(QStringLiteral("markdown/plain.txt")), title);
         QCOMPARE(title, QStringLiteral("plain"));
-        QCOMPARE(body,
-                 Lines({"<p>First sentence of a plain note.", "Second line of the same block.</p>",
-                        "<p>A new block with &lt;angle&gt; &amp; &quot;quotes&quot;.</p>"}));
+        QCOMPARE(body, Lines({"<p>First sentence of a plain note.<br />",
+                              "Second line of the same block.</p>",
+                              "<p>A new block with &lt;angle&gt; &amp; &quot;quotes&quot;.</p>"}));
     }
 };
 

@@ -3,8 +3,10 @@
 #include "importer_p.h"
 #include "importertests.h"
 
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QTest>
+#include <zlib.h>
 
 namespace {
 
@@ -226,6 +228,16 @@ private Q_SLOTS:
             << QByteArray("BT /F1 12 Tf (a) Tj ET BI /W 2 /H 1 /BPC 8 /CS /G ID (\xff EI "
                           "BT /F1 12 Tf 0 -14 Td (b) Tj ET")
             << Paras({"a<br>b"});
+        // Text drawn upside down (as on the lower half of a folded card) is read in its own
+        // direction: it joins neither the line it overlaps across, nor the paragraph above it.
+        QTest::newRow("upside-down text on the baseline of a line")
+            << QByteArray("BT /F1 12 Tf 1 0 0 1 72 6 Tm (Upright) Tj -1 0 0 -1 300 -6 Tm "
+                          "(Upside down) Tj ET")
+            << Paras({"Upright", "Upside down"});
+        QTest::newRow("upside-down text a line's step below a paragraph")
+            << QByteArray("BT /F1 12 Tf 1 0 0 1 72 20 Tm (one) Tj 1 0 0 1 72 6 Tm (two) Tj "
+                          "-1 0 0 -1 300 8 Tm (Upside down) Tj ET")
+            << Paras({"one<br>two", "Upside down"});
         QTest::newRow("unterminated string") << QByteArray("BT (never closed") << Notice;
         QTest::newRow("empty") << QByteArray() << Notice;
         QTest::newRow("blank strings") << QByteArray("BT ( ) Tj <0102> Tj ET") << Notice;
@@ -755,17 +767,67 @@ private Q_SLOTS:
         QCOMPARE(title, file.chopped(4));
     }
 
-    void textAfterTenMebibytesIsNotRead()
+    // A scanned page of 11 MB followed by typed pages, in a file written for fast viewing on
+    // the web (the first page's objects first, the other pages' after them): every page is read.
+    void pagesAfterALargeScan()
+    {
+        QFile packed(SamplePath(QStringLiteral("pdf/survey-linearized.pdf.gz")));
+        QVERIFY(packed.open(QIODevice::ReadOnly));
+        const QByteArray gz = packed.readAll();
+        QByteArray pdf(12 << 20, Qt::Uninitialized);
+        z_stream z{};
+        QCOMPARE(inflateInit2(&z, 16 + MAX_WBITS), Z_OK);
+        z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(gz.data()));
+        z.avail_in = uInt(gz.size());
+        z.next_out = reinterpret_cast<Bytef*>(pdf.data());
+        z.avail_out = uInt(pdf.size());
+        const int status = inflate(&z, Z_FINISH);
+        pdf.truncate(qsizetype(z.total_out));
+        inflateEnd(&z);
+        QCOMPARE(status, Z_STREAM_END);
+        // The typed pages stand past the first 10 MiB.
+        QVERIFY(pdf.size() > 11 << 20);
+        QVERIFY(pdf.indexOf("Second typed page") < 0); // their text is compressed
+        QVERIFY(pdf.lastIndexOf("/Type /Page") > 11 << 20);
+        QTemporaryDir dir;
+        QString title;
+        const QString body =
+            ImportFileToHTML(WriteFile(dir, QStringLiteral("survey.pdf"), pdf), title);
+        QCOMPARE(body, Paras({"Scanned letter from A. Writer, 3 March 2024",
+                              "Survey of 14 Orchard Lane, Northbridge NB4 7QT.<br>The roof was "
+                              "looked at from the garden and from the loft. Two slates over the "
+                              "bay are cracked.",
+                              "-2-",
+                              "Second typed page: the damp in the cellar comes from a blocked "
+                              "drain by the back door.",
+                              "-3-",
+                              "Third typed page: costs come to about 2,400 pounds, the roof "
+                              "first."}));
+    }
+
+    // A file is read up to 256 MiB; a note after the text says where it was cut.
+    void textPastTheReadPartIsCutWithANote()
     {
         QTemporaryDir dir;
-        const qsizetype limit = 10485760;
-        QByteArray data = "%PDF-1.4\n1 0 obj\n<< /Length 20000000 >>\nstream\n"
-                          "BT /F1 12 Tf 72 700 Td (before) Tj ET\n";
-        const QByteArray tail = "BT /F1 12 Tf 72 600 Td (in) Tj (out) Tj ET";
-        data += QByteArray(limit - data.size() - 31, ' ') + tail; // cut after "(in) Tj "
+        const qint64 limit = qint64(256) << 20;
+        const QString path = dir.filePath(QStringLiteral("big.pdf"));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("%PDF-1.4\n1 0 obj\n<< /Length 38 >>\nstream\n"
+                "BT /F1 12 Tf 72 700 Td (before) Tj ET\nendstream\nendobj\n");
+        // The bytes between are a hole in the file, which takes no room on the disk.
+        const QByteArray tail = "2 0 obj\n<< /Length 42 >>\nstream\n"
+                                "BT /F1 12 Tf 72 600 Td (in) Tj (out) Tj ET\nendstream\nendobj\n";
+        QVERIFY(f.seek(limit - tail.indexOf("(out)"))); // cut after "(in) Tj "
+        f.write(tail);
+        f.close();
+        QCOMPARE(QFileInfo(path).size(), limit + 29);
         QString title;
-        QCOMPARE(ImportPDF(WriteFile(dir, QStringLiteral("big.pdf"), data), title),
-                 Paras({"before", "in"}));
+        QCOMPARE(ImportPDF(path, title),
+                 Paras({"before", "in"}) +
+                     "<p><em>(Only the first 256 MiB of this PDF were read: the file was cut "
+                     "after byte 268,435,456 of its 268,435,485 bytes, and text after that is "
+                     "not imported.)</em></p>\r\n");
     }
 };
 

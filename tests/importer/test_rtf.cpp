@@ -3,6 +3,7 @@
 #include "importer_p.h"
 #include "importertests.h"
 
+#include <QRegularExpression>
 #include <QTest>
 
 namespace {
@@ -287,8 +288,63 @@ private Q_SLOTS:
             << QByteArray("{\\rtf1{\\header{\\chftn}\\par}a{\\v\\chftn}b{\\super\\chftn}"
                           "{\\footnote\\chftn\\~N}\\par}")
             << Paras({"ab1", "1\u00A0N"});
+        QTest::newRow("an endnote's own mark, without one in the text")
+            << QByteArray("{\\rtf1\\aftnnrlc x{\\footnote\\ftnalt\\chftn End.}y{\\super\\chftn}"
+                          "{\\footnote{\\super\\chftn} Foot.}\\par}")
+            << Paras({"xy1", "iEnd.", "1 Foot."});
+        QTest::newRow("where footnotes and endnotes start")
+            << notes("\\ftnstart3\\aftnstart7", {"a", "E", "b"})
+            << Paras({"w3w7w4", "3 Note a.", "7 Note E.", "4 Note b."});
+        // A note in a group that is not shown (here a field's instruction) takes no mark.
+        QTest::newRow("a note that is not shown leaves the mark to the next")
+            << QByteArray(
+                   "{\\rtf1\\aftnnrlc x{\\super\\chftn}{\\field{\\*\\fldinst{\\footnote\\ftnalt "
+                   "E}}{\\fldrslt r}}{\\footnote{\\super\\chftn} F.}\\par}")
+            << Paras({"x1r", "1 F."});
     }
     void footnoteMarks() { CheckConversion(); }
+
+    // The marks of every style over starts where each style's form changes: Roman numerals'
+    // subtractive pairs, letters and symbols repeated, figures where a style has no form.
+    void noteNumbersInEachStyle_data()
+    {
+        QTest::addColumn<QByteArray>("style");
+        QTest::addColumn<QStringList>("marks");
+        QTest::newRow("figures") << QByteArray("ar")
+                                 << QStringList{"4", "9", "14", "40", "90", "400", "900", "1994"};
+        QTest::newRow("lower Roman")
+            << QByteArray("rlc")
+            << QStringList{"iv", "ix", "xiv", "xl", "xc", "cd", "cm", "mcmxciv"};
+        QTest::newRow("upper Roman")
+            << QByteArray("ruc")
+            << QStringList{"IV", "IX", "XIV", "XL", "XC", "CD", "CM", "MCMXCIV"};
+        QTest::newRow("lower letters")
+            << QByteArray("alc") << QStringList{"d", "i", "n", "nn", "llll", "400", "900", "1994"};
+        QTest::newRow("upper letters")
+            << QByteArray("auc") << QStringList{"D", "I", "N", "NN", "LLLL", "400", "900", "1994"};
+        QTest::newRow("symbols") << QByteArray("chi")
+                                 << QStringList{"§",  "***", "††††", "§§§§§§§§§§",
+                                                "90", "400", "900",  "1994"};
+    }
+    void noteNumbersInEachStyle()
+    {
+        QFETCH(QByteArray, style);
+        QFETCH(QStringList, marks);
+        const int starts[] = {4, 9, 14, 40, 90, 400, 900, 1994};
+        // Each start's mark, as the text and the note both show it.
+        static const QRegularExpression shown(
+            QStringLiteral("^<p>x(.*)</p>\r\n<p>\\1 N\\.</p>\r\n$"));
+        QStringList got;
+        for (const int start : starts) {
+            const QByteArray rtf = "{\\rtf1\\ftnn" + style + "\\ftnstart" +
+                                   QByteArray::number(start) +
+                                   " x{\\super\\chftn}{\\footnote{\\super\\chftn} N.}\\par}";
+            const QString html = importer::ConvertRTF(rtf);
+            const QRegularExpressionMatch m = shown.match(html);
+            got << (m.hasMatch() ? m.captured(1) : "(" + html + ")");
+        }
+        QCOMPARE(got, marks);
+    }
 
     // A tracked deletion and hidden text give no text, up to their \deleted0 or \v0, a \plain
     // or the end of their group; an insertion is text.
@@ -366,6 +422,12 @@ private Q_SLOTS:
                           "{\\pard\\intbl one\\par\\pard\\intbl two\\par}\\cell\\row"
                           "{\\pard Below\\par}{\\pard After\\par}}")
             << Paras({"Name\tCount", "a\tone", "two", "Below", "After"});
+        // A note whose mark stands in a cell: its paragraphs are lines of the note.
+        QTest::newRow("a table's paragraphs in a footnote")
+            << QByteArray("{\\rtf1\\trowd\\cellx1000\\cellx2000\\pard\\intbl Cell{\\super"
+                          "\\chftn}{\\footnote{\\super\\chftn} One.\\par Two.}\\cell Next\\cell"
+                          "\\row\\pard After\\par}")
+            << Paras({"Cell1\tNext", "1 One.", "Two.", "After"});
         QTest::newRow("a nested table")
             << QByteArray("{\\rtf1\\pard\\intbl\\itap1 Outer A\\par\\pard\\intbl\\itap2 in1"
                           "\\nestcell in2\\nestcell{\\*\\nesttableprops\\trowd\\cellx1000"

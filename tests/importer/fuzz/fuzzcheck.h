@@ -26,7 +26,11 @@ inline void RequireUTF8(const QString& AText, const char* AWhat)
     }
 }
 
+// The bytes as reading a file gives them: an empty file's are a null array, whose data is no
+// address at all.
 inline QByteArray FuzzBytes(const uint8_t* AData, size_t ASize)
 {
+    if (ASize == 0)
+        return QByteArray();
     return QByteArray(reinterpret_cast<const char*>(AData), qsizetype(ASize));
 }

@@ -6,6 +6,7 @@
 # bullets (also as RTF), right-to-left text, text in the symbol font and a report generator's
 # report below.
 # Needs: apt-get install libreoffice-writer-nogui ghostscript groff enscript python3-reportlab
+#   netpbm qpdf
 set -euo pipefail
 cd "$(dirname "$0")"
 work="$(mktemp -d)"
@@ -59,3 +60,17 @@ cp "$work/writer-symbol.pdf" symbol-writer.pdf
 # A report generator's report: the content of its pages in ASCII85 over the Flate filter (the
 # generator is the system's Python package).
 /usr/bin/python3 sources/report.py report-reportlab.pdf
+# A scanned letter (a page image of 11 MB, left uncompressed, under its caption) followed by
+# three typed pages, joined into a file written for fast viewing on the web: the first page's
+# objects come first, the typed pages' after the image, past the first 10 MiB. Kept packed.
+(cd "$work" && groff -ms -Tps survey-letter.ms >letter.ps)
+gs -q -dNOPAUSE -dBATCH -sDEVICE=ppmraw -r200 -dFirstPage=1 -dLastPage=1 \
+    -sOutputFile="$work/letter.ppm" "$work/letter.ps"
+pnmtops -noturn -nocenter -scale=0.36 "$work/letter.ppm" >"$work/scan.eps" 2>/dev/null
+(cd "$work" && groff -ms -Tps survey-scan.ms >scan.ps)
+ps2pdf -dEncodeColorImages=false -dAutoFilterColorImages=false -dDownsampleColorImages=false \
+    "$work/scan.ps" "$work/scan.pdf"
+(cd "$work" && groff -ms -Tpdf survey-typed.ms >typed.pdf)
+qpdf --deterministic-id --linearize --compress-streams=n --decode-level=none --empty \
+    --pages "$work/scan.pdf" "$work/typed.pdf" -- "$work/survey.pdf"
+gzip -9n <"$work/survey.pdf" >survey-linearized.pdf.gz
