@@ -2,17 +2,18 @@
 
 #include "aboutbox.h"
 #include "annotationpane.h"
-#include "application.h"
 #include "controls.h"
 #include "database.h"
 #include "dlgseam.h"
 #include "embeddedtagpane.h"
 #include "guarded.h"
 #include "importer.h"
+#include "inputhold.h"
 #include "linkspane.h"
 #include "notebookpane.h"
 #include "noteeditor.h"
 #include "notelistpane.h"
+#include "pageinputgate.h"
 #include "programfolder.h"
 
 #include <QApplication>
@@ -26,7 +27,6 @@
 #include <QLocale>
 #include <QLockFile>
 #include <QMenuBar>
-#include <QPointer>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScreen>
@@ -36,7 +36,6 @@
 #include <QWindow>
 #include <algorithm>
 #include <concepts>
-#include <cstdio>
 #include <exception>
 
 namespace {
@@ -51,111 +50,6 @@ const int EditorMinWidth = 420;
 const int EditorMinHeight = 300;
 
 } // namespace
-
-// Keeps the user's input away from one window while it lives. Swallowed, or, with AKeep, held
-// back and delivered again in its order, one event at a time, by DeliverNext. With AHolds only
-// the input for which it answers true is held; once some is held, all that follows is held too.
-class TInputHold : public QObject
-{
-public:
-    TInputHold(QWidget* AWindow, bool AKeep,
-               std::function<bool(const QObject* AReceiver)> AHolds = nullptr)
-        : QObject(AWindow), FWindow(AWindow), FKeep(AKeep), FHolds(std::move(AHolds))
-    {
-        qApp->installEventFilter(this);
-    }
-    ~TInputHold() override { qApp->removeEventFilter(this); }
-
-    // True while some input is held back.
-    bool Holding() const { return !FHeld.empty(); }
-    // Posts the oldest held event to its receiver (none when that has gone) and returns the
-    // receiver. Until StopDelivery, what the toolkit sends on its own passes, and only the
-    // user's new input is held, behind the rest.
-    QObject* DeliverNext(bool& AKey)
-    {
-        FDelivering = true;
-        THeld held = std::move(FHeld.front());
-        FHeld.pop_front();
-        std::unique_ptr<QEvent>& event = held.Event;
-        AKey = event->type() == QEvent::KeyPress || event->type() == QEvent::InputMethod;
-        QObject* target = held.Target;
-        if (held.Follows)
-            if (QObject* now = FFollowed())
-                target = now;
-        if (!target)
-            return nullptr;
-        QCoreApplication::postEvent(target, event.release());
-        return target;
-    }
-    void StopDelivery() { FDelivering = false; }
-    // The receiver of the oldest held event.
-    const QObject* NextTarget() const
-    {
-        return FHeld.empty() ? nullptr : FHeld.front().Target.data();
-    }
-    // Input held for a receiver for which AFollows answers true goes to the one that ANow gives
-    // when it is delivered, if any (the page's input widget, which a page started again
-    // replaces).
-    void FollowReceiver(std::function<bool(const QObject*)> AFollows,
-                        std::function<QObject*()> ANow)
-    {
-        FFollows = std::move(AFollows);
-        FFollowed = std::move(ANow);
-    }
-
-protected:
-    bool eventFilter(QObject* AWatched, QEvent* AEvent) override
-    {
-        switch (AEvent->type()) {
-        case QEvent::KeyPress:
-        case QEvent::KeyRelease:
-        case QEvent::InputMethod:
-        case QEvent::ShortcutOverride:
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonRelease:
-        case QEvent::MouseButtonDblClick:
-        case QEvent::MouseMove:
-        case QEvent::Wheel:
-        case QEvent::ContextMenu: {
-            const auto* widget = qobject_cast<QWidget*>(AWatched);
-            if (!widget || widget->window() != FWindow)
-                return false;
-            if (!FKeep)
-                return true;
-            if (FDelivering && !AEvent->spontaneous())
-                return false;
-            if (FHeld.empty() && FHolds && !FHolds(AWatched))
-                return false;
-            if (AEvent->type() == QEvent::ShortcutOverride) {
-                // Taken by the focused control, so that no shortcut acts now; the key itself
-                // follows and is held.
-                AEvent->accept();
-                return true;
-            }
-            FHeld.push_back({AWatched, std::unique_ptr<QEvent>(AEvent->clone()),
-                             FFollows && FFollows(AWatched)});
-            return true;
-        }
-        default:
-            return false;
-        }
-    }
-
-private:
-    QWidget* FWindow;
-    bool FKeep;
-    std::function<bool(const QObject*)> FHolds;
-    bool FDelivering = false;
-    std::function<bool(const QObject*)> FFollows;
-    std::function<QObject*()> FFollowed;
-    struct THeld
-    {
-        QPointer<QObject> Target;
-        std::unique_ptr<QEvent> Event;
-        bool Follows;
-    };
-    std::deque<THeld> FHeld;
-};
 
 template <typename F> decltype(auto) TMainForm::AsHandler(F&& AHandler)
 {
@@ -229,28 +123,24 @@ TMainForm::TMainForm(QWidget* AOwner) : QMainWindow(AOwner)
     qApp->installEventFilter(this);
     CreateControls();
     CreateMenu();
-    // Installed after the window's key preview and the panes' filters, so it sees the input
-    // first. It holds all of it during a wait, and the editor page's input while the page has
-    // not yet shown the content it was sent (the input would reach the note shown before).
-    FWaitHold = new TInputHold(this, true, [this](const QObject* AReceiver) {
-        return WaitInProgress() ||
-               (FNoteEditor->AwaitingLoad() && FNoteEditor->IsPageInput(AReceiver));
-    });
-    FWaitHold->FollowReceiver(
-        [this](const QObject* AReceiver) { return FNoteEditor->IsPageInput(AReceiver); },
-        [this]() -> QObject* { return FNoteEditor->PageInput(); });
-    FNoteEditor->OnLoadShown = Handler([this](QObject*) { DeliverAfterLoad(); });
-    FNoteEditor->OnLateAnswersSaved = Handler([this](QObject*) { LossAverted(); });
+    // Made after the window's key preview and the panes' filters, so it sees the input first.
+    FPageGate = new TPageInputGate(this, FNoteEditor);
+    FPageGate->OnRunCommand = [this](const std::function<void()>& ACommand) {
+        AsHandler(ACommand);
+    };
+    FPageGate->OnInputDelivered = [this] { RefreshListsWhenIdle(); };
+    FNoteEditor->OnLoadShown = Handler([this](QObject*) { FPageGate->DeliverAfterLoad(); });
+    FNoteEditor->OnLateAnswersSaved = Handler([this](QObject*) { FPageGate->LossAverted(); });
     FNotebookPane->RefreshNotebooks();
     FNotebookPane->RefreshTags();
 }
 
 TMainForm::~TMainForm()
 {
-    // The hold's filter asks the editor: it goes first, before the editor is freed with the
+    // The wait's input hold asks the editor: it goes first, before the editor is freed with the
     // window's other children.
-    delete FWaitHold;
-    FWaitHold = nullptr;
+    if (FPageGate)
+        FPageGate->ReleaseInput();
     if (!FStoreFailed) {
         try {
             FNoteEditor->SaveIfDirty();
@@ -327,7 +217,7 @@ void TMainForm::CreateControls()
     FNoteEditor->OnAnnotationsRestored =
         Handler([this](QObject* ASender, int64_t AId) { OnAnnotationsOrphaned(ASender, AId); });
     FNoteEditor->OnPageFailed =
-        Handler([this](QObject*, int64_t ALostNote) { EditorPageFailed(ALostNote); });
+        Handler([this](QObject*, int64_t ALostNote) { FPageGate->PageFailed(ALostNote); });
     // Told from the event loop, once the save's caller has finished.
     FNoteEditor->OnSaveFailed = [this](QObject*, const QString& AText) {
         QTimer::singleShot(0, this, Guarded(Handler([AText] { ShowMessage(AText); })));
@@ -432,6 +322,11 @@ void TMainForm::CreateMenu()
          QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_4), &TMainForm::MenuTogglePane4);
     QMenu* help = bar->addMenu(QStringLiteral("&Help"));
     item(help, QStringLiteral("&About Quorvel"), QKeySequence(), &TMainForm::MenuAbout);
+}
+
+bool TMainForm::WaitingForPage() const
+{
+    return FPageGate && FPageGate->Waiting();
 }
 
 int TMainForm::ClientWidth() const
@@ -609,7 +504,7 @@ void TMainForm::closeEvent(QCloseEvent* AEvent)
         if (!FStoreFailed && !FClosing && !page)
             FNoteEditor->SaveIfDirty();
         if (!FStoreFailed && !FClosing &&
-            (page || !FLostNotes.empty() || !FNoteEditor->UnsavedNotes().isEmpty())) {
+            (page || FPageGate->TypingLost() || !FNoteEditor->UnsavedNotes().isEmpty())) {
             // The window closes once the page's pending edit is in the store.
             AEvent->ignore();
             if (FCloseRequested)
@@ -620,15 +515,15 @@ void TMainForm::closeEvent(QCloseEvent* AEvent)
                     FClosing = false;
                     FCloseRequested = false;
                 });
-                if (!CloseDespiteLoss())
+                if (!FPageGate->CloseDespiteLoss())
                     return;
                 FClosing = true;
                 close();
-                if (FEndedWithLoss && !isVisible())
+                if (FPageGate->EndedWithLoss() && !isVisible())
                     QCoreApplication::exit(EndedWithLossExitCode);
             };
             if (page)
-                AfterPendingEdit(command, true);
+                FPageGate->AfterPendingEdit(command, true);
             else
                 // No page to wait for, and typing lost before: asked from the event loop, as
                 // after a wait, so that the close that follows is not one inside this one.
@@ -924,262 +819,6 @@ void TMainForm::MenuImportNotebook()
     ShowMessage(message);
 }
 
-void TMainForm::AfterPendingEdit(std::function<void()> ACommand, bool AFromOutside)
-{
-    // Asked for after input that is held back (a close from the window manager): it runs
-    // once that input has been delivered and the page has reported it in its turn.
-    if (AFromOutside && !FWaiting && (FDeliveringHeld || FWaitHold->Holding())) {
-        FAfterDelivery.push_back({std::move(ACommand), true});
-        return;
-    }
-    const bool afterInput = FWaiting && FWaitHold->Holding();
-    FAfterWait.push_back({std::move(ACommand), afterInput});
-    if (FWaiting)
-        return;
-    FWaiting = true;
-    FWaitFoundPageUnresponsive = FNoteEditor->PageUnresponsive();
-    FNoteEditor->RequestPendingEdit([this](bool AAnswered) { EndWait(AAnswered); });
-}
-
-void TMainForm::EndWait(bool AAnswered)
-{
-    FWaiting = false;
-    const int64_t noteId = FNoteEditor->NoteId();
-    // A wait that found the page already silent since the user was told about this note's
-    // typing has nothing new to tell. Once the page has been heard from, that loss is over: a
-    // later silence is a new one.
-    const bool told = !AAnswered && FLossReported && FWaitFoundPageUnresponsive &&
-                      noteId == FLossNoteId && FNoteEditor->PageMessages() == FLossPageMessages;
-    // With no note shown there is no typing to lose.
-    FWaitAnswered = AAnswered || noteId == 0;
-    FLossNoteId = FWaitAnswered ? 0 : noteId;
-    FLossPageMessages = FNoteEditor->PageMessages();
-    FLossText = FWaitAnswered ? QString() : LossText();
-    FLossReported = told;
-    // Until the held input has been delivered the lists stay as the user saw them when it
-    // was given, so that a held click reaches the row it was aimed at.
-    FDeliveringHeld = true;
-    // A command may wait in its turn; the ones after it then wait for that.
-    while (!FWaiting && !FAfterWait.empty() && !FAfterWait.front().AfterInput) {
-        std::function<void()> command = std::move(FAfterWait.front().Command);
-        FAfterWait.pop_front();
-        RunGuarded([&] { AsHandler(command); });
-    }
-    if (FWaiting) {
-        FDeliveringHeld = false;
-        return;
-    }
-    for (TWaitingCommand& command : FAfterWait)
-        FAfterDelivery.push_back(std::move(command));
-    FAfterWait.clear();
-    FDeliveredLoads = FNoteEditor->LoadCount();
-    // A step of an earlier delivery that is still waiting for the page is dropped: this one
-    // goes on from where it stopped.
-    DeliverHeldInput(++FDeliveryRun);
-}
-
-void TMainForm::DeliverHeldInput(int64_t ARun)
-{
-    if (ARun != FDeliveryRun)
-        return;
-    if (FWaitHold)
-        FWaitHold->StopDelivery();
-    if (FWaiting) {
-        // A delivered command waits: the rest of the input, and then the commands asked for
-        // after it, follow once that wait has ended.
-        for (TWaitingCommand& command : FAfterDelivery)
-            FAfterWait.push_back({std::move(command.Command), true});
-        FAfterDelivery.clear();
-        FDeliveringHeld = false;
-        return;
-    }
-    if (FWaitHold && FWaitHold->Holding()) {
-        // One event at a time, each handled before the next and before anything queued after
-        // it. Keys for the page travel apart from the window's messages to it: before other
-        // input (which may load another note or close the window) the page confirms it has
-        // read them.
-        auto next = Guarded([this, ARun] { DeliverHeldInput(ARun); });
-        if (FNoteEditor->LoadCount() != FDeliveredLoads) {
-            // The last event showed another note: the page reports what it held of the note
-            // before (so that it is in the store should that note be shown again) first, and
-            // shows the new one.
-            FDeliveredLoads = FNoteEditor->LoadCount();
-            FNoteEditor->RequestPendingEdit([next](bool) { next(); });
-            return;
-        }
-        bool key = false;
-        QObject* target = FWaitHold->DeliverNext(key);
-        if (key && FNoteEditor->IsPageInput(target)) {
-            FPageKeysTarget = target;
-        }
-        if (FPageKeysTarget && !FNoteEditor->IsPageInput(FWaitHold->NextTarget())) {
-            QObject* input = FPageKeysTarget;
-            FPageKeysTarget = nullptr;
-            FNoteEditor->AfterPageReadInput(input, next);
-        } else {
-            QTimer::singleShot(0, this, next);
-        }
-        return;
-    }
-    FDeliveringHeld = false;
-    std::deque<TWaitingCommand> later;
-    later.swap(FAfterDelivery);
-    for (TWaitingCommand& command : later)
-        AfterPendingEdit(std::move(command.Command));
-    RefreshListsWhenIdle();
-}
-
-bool TMainForm::WaitInProgress() const
-{
-    return FWaiting || FDeliveringHeld || (FWaitHold && FWaitHold->Holding());
-}
-
-void TMainForm::DeliverAfterLoad()
-{
-    // Input held while the page had not shown the note goes to it now, as after a wait.
-    if (FWaiting || FDeliveringHeld || !FWaitHold || !FWaitHold->Holding())
-        return;
-    FDeliveringHeld = true;
-    FDeliveredLoads = FNoteEditor->LoadCount();
-    DeliverHeldInput(++FDeliveryRun);
-}
-
-QString TMainForm::LossText() const
-{
-    // The wait ended with the page's process and the typing it had not reported.
-    if (FNoteEditor->PageGone() && !FLostTypingText.isEmpty())
-        return FLostTypingText;
-    const QString title = TrimText(FNoteEditor->TitleEdit()->text());
-    const QString note =
-        title.isEmpty() ? QStringLiteral("the open note") : QStringLiteral("\"%1\"").arg(title);
-    const QString cause = FNoteEditor->PageGone()
-                              ? QStringLiteral("The editor has stopped working")
-                              : QStringLiteral("The editor has not answered for %1 seconds")
-                                    .arg(FNoteEditor->PageAnswerTimeout() / 1000.0);
-    return cause + QStringLiteral(", so the last typing in %1 may not have been saved.").arg(note);
-}
-
-bool TMainForm::LossStands() const
-{
-    return !FWaitAnswered && FNoteEditor->NoteId() != 0;
-}
-
-void TMainForm::WarnAboutLoss()
-{
-    if (!LossStands() || FLossReported)
-        return;
-    FLossReported = true;
-    if (FLossText == FLostTypingText && std::exchange(FLostTypingTold, true))
-        return;
-    // Typing that went with the page's process stays lost however the page answers since.
-    ShowLoss(FLossText != FLostTypingText, [this] {
-        ShowMessage(FLossText);
-        return true;
-    });
-}
-
-bool TMainForm::ShowLoss(bool AMayGo, const std::function<bool()>& AShow)
-{
-    FLossShownAbove = AMayGo ? dlgseam::OpenModalCount() : -1;
-    auto done = qScopeGuard([this] { FLossShownAbove = -1; });
-    return AShow();
-}
-
-void TMainForm::LossAverted()
-{
-    if (FWaitAnswered)
-        return;
-    FWaitAnswered = true;
-    FLossNoteId = 0;
-    // A warning or question on screen that says the typing may not have been saved goes: it
-    // has been (a close it asked about goes on).
-    if (FLossShownAbove >= 0)
-        dlgseam::RejectModalFrom(FLossShownAbove);
-}
-
-bool TMainForm::CloseDespiteLoss()
-{
-    // A wait that ended with the page's process is told of below with every other such loss:
-    // typing that went with the page's process is lost however the page has answered since.
-    // A note deleted since has no typing left to lose.
-    QString loss = !LossStands() || FLossText == FLostTypingText ? QString() : FLossText;
-    QStringList lost;
-    for (const auto& [id, note] : FLostNotes)
-        if (AppDB->GetNote(id).Id != 0)
-            lost << note;
-    if (!lost.isEmpty())
-        loss += (loss.isEmpty() ? QString() : QStringLiteral("\r\n")) + LostTypingText(lost);
-    // Changes the store refused so far are tried once more; what still fails is asked about.
-    FNoteEditor->RetryUnsaved();
-    const QStringList unsaved = FNoteEditor->UnsavedNotes();
-    if (!unsaved.isEmpty())
-        loss += (loss.isEmpty() ? QString() : QStringLiteral("\r\n")) +
-                QStringLiteral("The changes to %1 could not be saved.")
-                    .arg(unsaved.size() == 1
-                             ? unsaved.first()
-                             : unsaved.mid(0, unsaved.size() - 1).join(QStringLiteral(", ")) +
-                                   QStringLiteral(" and ") + unsaved.last());
-    if (loss.isEmpty())
-        return true;
-    FLossReported = true;
-    FLostTypingTold = true;
-    // Asked to end by the system, with no one to ask (also while the question is on screen): the
-    // program says so and ends with an error status.
-    const bool mayGo = lost.isEmpty() && unsaved.isEmpty();
-    if (!TQuorvelApplication::EndRequested() && ShowLoss(mayGo, [&loss] {
-            return AskYesNo(QStringLiteral("Quorvel"),
-                            loss + QStringLiteral("\r\n\r\nClose anyway?"));
-        }))
-        return true;
-    // The page answered while the question was shown, and its typing is saved.
-    if (mayGo && !LossStands())
-        return true;
-    if (!TQuorvelApplication::EndRequested())
-        return false;
-    FEndedWithLoss = true;
-    std::fprintf(stderr, "Quorvel: %s\n", qPrintable(loss));
-    std::fflush(stderr);
-    return true;
-}
-
-void TMainForm::EditorPageFailed(int64_t ALostNote)
-{
-    if (ALostNote == 0)
-        return;
-    const QString title =
-        TrimText(ALostNote == FNoteEditor->NoteId() ? FNoteEditor->TitleEdit()->text()
-                                                    : AppDB->GetNote(ALostNote).Title);
-    const QString note =
-        title.isEmpty() ? QStringLiteral("an untitled note") : QStringLiteral("\"%1\"").arg(title);
-    if (std::none_of(FLostNotes.begin(), FLostNotes.end(),
-                     [&](const auto& ALost) { return ALost.first == ALostNote; }))
-        FLostNotes.emplace_back(ALostNote, note);
-    FLostTypingText = LostTypingText({note});
-    FLostTypingTold = false;
-    // Told at once. A command whose wait the process's end has just ended (queued before this)
-    // tells it in its turn, and this then says nothing more.
-    QTimer::singleShot(0, this, Guarded(Handler([this] { TellLostTyping(); })));
-}
-
-QString TMainForm::LostTypingText(const QStringList& ANotes)
-{
-    QString notes = ANotes.last();
-    if (ANotes.size() > 1)
-        notes = ANotes.mid(0, ANotes.size() - 1).join(QStringLiteral(", ")) +
-                QStringLiteral(" and ") + notes;
-    return QStringLiteral("The editor stopped working, so the last typing in %1 may not have "
-                          "been saved.")
-        .arg(notes);
-}
-
-void TMainForm::TellLostTyping()
-{
-    if (FLostTypingTold || FLostTypingText.isEmpty())
-        return;
-    FLostTypingTold = true;
-    ShowMessage(FLostTypingText);
-}
-
 void TMainForm::EnterHandler()
 {
     const int level = QThread::currentThread()->loopLevel();
@@ -1203,7 +842,7 @@ void TMainForm::RefreshListsWhenIdle()
     QTimer::singleShot(0, this, Guarded([this] {
                            FRefreshQueued = false;
                            // Still busy: the end of that handler or wait asks again.
-                           if (FHandlerLoopLevels.empty() && !WaitInProgress())
+                           if (FHandlerLoopLevels.empty() && !FPageGate->InProgress())
                                RefreshPendingLists();
                        }));
 }
@@ -1223,7 +862,7 @@ void TMainForm::RefreshPendingLists()
 void TMainForm::MenuSaveNote()
 {
     // The wait itself ends with the save.
-    AfterPendingEdit([this] { WarnAboutLoss(); });
+    FPageGate->AfterPendingEdit([this] { FPageGate->WarnAboutLoss(); });
 }
 
 void TMainForm::MenuToggleEditView()
@@ -1255,7 +894,7 @@ void TMainForm::OnNoteSaved(QObject*, int64_t ANoteId)
         ShowNoteDates(ANoteId);
     FRefreshNotes = true;
     FRefreshTags = true;
-    if (FHandlerLoopLevels.size() <= 1 && !WaitInProgress())
+    if (FHandlerLoopLevels.size() <= 1 && !FPageGate->InProgress())
         RefreshPendingLists();
 }
 
@@ -1265,7 +904,7 @@ void TMainForm::OnTagChanged(QObject*)
     if (FNoteListPane->Mode() == pmTag)
         FRefreshNotes = true;
     FRefreshTags = true;
-    if (FHandlerLoopLevels.size() <= 1 && !WaitInProgress())
+    if (FHandlerLoopLevels.size() <= 1 && !FPageGate->InProgress())
         RefreshPendingLists();
 }
 
@@ -1318,8 +957,8 @@ void TMainForm::OnAnnotationsOrphaned(QObject*, int64_t ANoteId)
 
 void TMainForm::OnBeforeNoteCommand(QObject*, int64_t, std::function<void()> AProceed)
 {
-    AfterPendingEdit([this, proceed = std::move(AProceed)] {
-        WarnAboutLoss();
+    FPageGate->AfterPendingEdit([this, proceed = std::move(AProceed)] {
+        FPageGate->WarnAboutLoss();
         proceed();
     });
 }

@@ -5,9 +5,7 @@
 #include "models.h"
 
 #include <QMainWindow>
-#include <QPointer>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -27,6 +25,7 @@ class TNotebookPane;
 class TPanel;
 class TSplitter;
 class TInputHold;
+class TPageInputGate;
 
 // "—" for 0; otherwise the store's wall-clock time stamp as "d MMM yyyy" in the user's locale.
 QString FormatStripDate(int64_t ATimestamp);
@@ -110,7 +109,7 @@ public:
     int PaneWidth(const QWidget* APane) const;
     // True while a command waits for the page's pending edit; the user's input to the window
     // is held back meanwhile and delivered once the command has run.
-    bool WaitingForPage() const { return FWaiting; }
+    bool WaitingForPage() const;
     // How many of the window's handlers began inside an event loop that another of its
     // handlers had started and not left yet; none while they run one at a time.
     int ReentrantHandlers() const { return FReentrantHandlers; }
@@ -134,39 +133,6 @@ private:
     void CloseNote();
     // The date strip for the note: its stored creation and modification dates.
     void ShowNoteDates(int64_t ANoteId);
-    // Runs ACommand once the page's pending edit has been collected and the open note saved.
-    // The wait happens in the event loop, not inside the caller: the caller returns at once,
-    // the window's input is held back until the command has run, and commands asked for
-    // meanwhile run after it in turn. Without a page the command runs at once.
-    // AFromOutside: asked for by something other than the window's input (a close from the
-    // window manager), so after all of the input held back so far.
-    void AfterPendingEdit(std::function<void()> ACommand, bool AFromOutside = false);
-    void EndWait(bool AAnswered);
-    // After a wait the page did not answer: what the user is told. A close asks whether to
-    // close anyway (false: the window stays); a close the system asked for goes on.
-    QString LossText() const;
-    // The last wait was not answered and a note is still shown: a command run after the wait
-    // may have closed it (deleted or moved), and then nothing typed is left to lose.
-    bool LossStands() const;
-    void WarnAboutLoss();
-    bool CloseDespiteLoss();
-    // Shows the warning or question about the loss (AShow's answer is returned); with AMayGo,
-    // should the page answer after all and what it held be saved meanwhile, it goes again.
-    bool ShowLoss(bool AMayGo, const std::function<bool()>& AShow);
-    // The page answered after all: nothing was lost.
-    void LossAverted();
-    // The editor page's process ended; ALostNote: the note whose typing went with it.
-    void EditorPageFailed(int64_t ALostNote);
-    void TellLostTyping();
-    static QString LostTypingText(const QStringList& ANotes);
-    // The page shows the note it was sent: the input held meanwhile is delivered.
-    void DeliverAfterLoad();
-    struct TWaitingCommand
-    {
-        std::function<void()> Command;
-        bool AfterInput; // asked for after input that was held back
-    };
-    void DeliverHeldInput(int64_t ARun);
     // The window's handlers run inside these: they count nesting, and the note list and tag
     // list are rebuilt only once no handler and no wait is in progress.
     template <typename F> auto Handler(F AHandler);
@@ -213,42 +179,8 @@ private:
     TFirstShow FFirstShow = fsNotShown;
     QSize FNormalSize;
     TInputHold* FInputHold = nullptr;
-    // The wait for the page's pending edit, and the commands that run when it ends.
-    bool FWaiting = false;
-    // Whether the page answered the wait that ended last, and whether the user was told that
-    // it did not.
-    bool FWaitAnswered = true;
-    bool FLossReported = false;
-    QString FLossText;
-    // The note whose typing the loss concerns, whether the wait began with the page already
-    // not waited for, and the page's messages counted when the wait that lost it ended.
-    int64_t FLossNoteId = 0;
-    bool FWaitFoundPageUnresponsive = false;
-    int64_t FLossPageMessages = 0;
-    // The number of modal windows open below the loss's warning or question while it is
-    // shown; -1 otherwise.
-    int FLossShownAbove = -1;
-    bool FEndedWithLoss = false;
-    // Typing that went with the page's process: the user is told once when it happens (of the
-    // note it was typed in), and a close asks about it (of every such note, in their order) for
-    // as long as the window is open.
-    QString FLostTypingText;
-    bool FLostTypingTold = false;
-    std::vector<std::pair<int64_t, QString>> FLostNotes; // note, and how the user is told of it
-    // Holds the input during a wait and the page's input until it shows the note it was sent.
-    TInputHold* FWaitHold = nullptr;
-    std::deque<TWaitingCommand> FAfterWait;
-    // The commands that run once the held input has been delivered.
-    std::deque<TWaitingCommand> FAfterDelivery;
-    // From the end of a wait until its held input has been delivered.
-    bool FDeliveringHeld = false;
-    int64_t FDeliveryRun = 0;
-    // The editor's load count when the last held event was delivered.
-    int64_t FDeliveredLoads = 0;
-    // The page's input that held keys were delivered to and that has not confirmed them yet.
-    QPointer<QObject> FPageKeysTarget;
-    // A wait, the delivery after it, or input held back.
-    bool WaitInProgress() const;
+    // The wait for the page's pending edit, and the input held meanwhile.
+    TPageInputGate* FPageGate = nullptr;
     bool FCloseRequested = false;
     bool FClosing = false;
     // The event-loop level at which each handler in progress began, outermost first.
