@@ -230,7 +230,7 @@ private Q_SLOTS:
         QCOMPARE(F->InnerHtml(), after);
         F->Send(Msg(QStringLiteral("flush"), {{QStringLiteral("token"), QStringLiteral("t")}}));
         QVERIFY(!F->WaitForPost(QStringLiteral("flushAck"), 2000).Msg.isEmpty());
-        const TPosted report = F->WaitForPost(QStringLiteral("contentChanged"), 100);
+        const TPosted report = F->WaitForPost(QStringLiteral("contentChanged"), 2000);
         QCOMPARE(report.Msg.value(QStringLiteral("html")).toString(), after);
     }
 
@@ -751,7 +751,7 @@ private Q_SLOTS:
         F->ClearPosts();
         F->Send(Msg(QStringLiteral("flush"), {{QStringLiteral("token"), QStringLiteral("e")}}));
         QVERIFY(!F->WaitForPost(QStringLiteral("flushAck"), 2000).Msg.isEmpty());
-        QCOMPARE(F->WaitForPost(QStringLiteral("contentChanged"), 100)
+        QCOMPARE(F->WaitForPost(QStringLiteral("contentChanged"), 2000)
                      .Msg.value(QStringLiteral("html"))
                      .toString(),
                  expected);

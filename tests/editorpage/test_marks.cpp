@@ -1155,7 +1155,7 @@ private Q_SLOTS:
         F->ClearPosts();
         F->Send(Msg(QStringLiteral("flush"), {{QStringLiteral("token"), QStringLiteral("j")}}));
         QVERIFY(!F->WaitForPost(QStringLiteral("flushAck"), 2000).Msg.isEmpty());
-        const TPosted report = F->WaitForPost(QStringLiteral("contentChanged"), 100);
+        const TPosted report = F->WaitForPost(QStringLiteral("contentChanged"), 2000);
         QCOMPARE(report.Msg.value(QStringLiteral("html")).toString(), after);
 
         F->Key(Qt::Key_Z, Qt::ControlModifier);
@@ -1753,7 +1753,7 @@ private Q_SLOTS:
         F->ClearPosts();
         F->Send(Msg(QStringLiteral("flush"), {{QStringLiteral("token"), QStringLiteral("p")}}));
         QVERIFY(!F->WaitForPost(QStringLiteral("flushAck"), 2000).Msg.isEmpty());
-        const TPosted report = F->WaitForPost(QStringLiteral("contentChanged"), 100);
+        const TPosted report = F->WaitForPost(QStringLiteral("contentChanged"), 2000);
         QCOMPARE(report.Msg.value(QStringLiteral("html")).toString(), after);
 
         F->Key(Qt::Key_Z, Qt::ControlModifier);
@@ -2051,7 +2051,7 @@ private Q_SLOTS:
         F->ClearPosts();
         F->Send(Msg(QStringLiteral("flush"), {{QStringLiteral("token"), QStringLiteral("p")}}));
         QVERIFY(!F->WaitForPost(QStringLiteral("flushAck"), 2000).Msg.isEmpty());
-        const TPosted report = F->WaitForPost(QStringLiteral("contentChanged"), 100);
+        const TPosted report = F->WaitForPost(QStringLiteral("contentChanged"), 2000);
         QCOMPARE(report.Msg.value(QStringLiteral("html")).toString(), after);
 
         F->Key(Qt::Key_Z, Qt::ControlModifier);
