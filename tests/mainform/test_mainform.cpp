@@ -840,6 +840,35 @@ private Q_SLOTS:
         QCOMPARE(form.NoteEditor()->UnsavedNotes(), QStringList{"\"Changed title\""});
     }
 
+    // Another program holding the file in a read: choosing a note or a notebook still shows
+    // it, and what the window remembers of the choice is not worth a bare database error.
+    void choiceWhileAnotherProgramReads_data()
+    {
+        QTest::addColumn<bool>("notebook");
+        QTest::newRow("note") << false;
+        QTest::newRow("notebook") << true;
+    }
+    void choiceWhileAnotherProgramReads()
+    {
+        QFETCH(bool, notebook);
+        TSampleWindow w;
+        QVERIFY(QTest::qWaitForWindowActive(&w.Form));
+        TSQLConnection reader(w.Store.Path("quorvel.db"));
+        reader.Open();
+        reader.ExecuteDirect("BEGIN");
+        reader.ExecuteDirect("SELECT count(*) FROM notes");
+        auto end = qScopeGuard([&] { reader.ExecuteDirect("COMMIT"); });
+        if (notebook) {
+            w.Form.NotebookPane()->SelectNotebook(w.S.Home);
+            QCOMPARE(w.Form.NoteListPane()->List()->count(), 1);
+        } else {
+            w.Form.NoteListPane()->SelectNote(w.S.Note2);
+            QCOMPARE(w.Form.NoteEditor()->NoteId(), w.S.Note2);
+        }
+        QTest::qWait(50);
+        QVERIFY2(dlgseam::Shown().isEmpty(), qPrintable(dlgseam::Shown().join(u'\n')));
+    }
+
     // A save the store refuses is told once and keeps the changes; a close then asks before
     // giving them up, and a "No" keeps the window with the changes in it.
     void closeAsksAboutARefusedSave()
