@@ -360,7 +360,8 @@ function _listLines(range, kind) {
       _listOffRun(run, item, leaving);
       changed = true;
     } else if (!item) {
-      const built = _listRun(run, kind);
+      const loose = _looseItem(run.block);
+      const built = loose ? _listLooseItem(loose, kind) : _listRun(run, kind);
       if (built) made.push(built);
     } else if (item.parentNode.nodeName !== kind) {
       made.push(_switchRun(run, item, kind));
@@ -379,6 +380,22 @@ function _listLines(range, kind) {
   }
   if (_inEditor(back)) _setRange(back);
   return true;
+}
+
+// A list item that stands outside any list (as a paste or another program left it); null for
+// any other block.
+function _looseItem(block) {
+  return block !== editor && block.tagName === 'LI' && !_isListElement(block.parentNode)
+    ? block : null;
+}
+
+// The loose item becomes a list of its own: a new list of the kind takes its place and the item
+// (all its lines, with whatever it holds) goes into it. Gives the list and the item.
+function _listLooseItem(item, kind) {
+  const list = document.createElement(kind);
+  item.parentNode.insertBefore(list, item);
+  list.appendChild(item);
+  return [list, item];
 }
 
 // A place between nodes (a selection of everything stands between the editor's blocks), moved
@@ -1000,11 +1017,16 @@ function _styleEmptyLine(range, tag) {
     return false;
   }
   const made = document.createElement(tag);
-  made.appendChild(document.createElement('br'));
-  if (block !== editor && _STYLE_BLOCKS.has(block.tagName) && !block.querySelector('*')) {
+  if (_showsNothing(block)) {
     _copyAttributes(block, made, true);
     block.parentNode.replaceChild(made, block);
+    // What the block holds shows nothing, but may be a mark: it stays in the new block.
+    for (const n of Array.from(block.childNodes)) {
+      if (n.nodeType === Node.ELEMENT_NODE) made.appendChild(n);
+    }
+    made.appendChild(document.createElement('br'));
   } else {
+    made.appendChild(document.createElement('br'));
     const at = _cutToBlock(block, line.range.startContainer, line.range.startOffset);
     block.insertBefore(made, block.childNodes[at] || null);
   }
@@ -1013,6 +1035,16 @@ function _styleEmptyLine(range, tag) {
   r.collapse(true);
   _setRange(r);
   return true;
+}
+
+// Whether the block is a paragraph, heading or other block of a style that shows nothing at all
+// (no text, no line break, no image): at most empty inline elements, which a new block of a
+// style takes the place of whole rather than standing inside it.
+function _showsNothing(block) {
+  if (block === editor || !_STYLE_BLOCKS.has(block.tagName)) return false;
+  const r = document.createRange();
+  r.selectNodeContents(block);
+  return !_rangeShows(r, true) && !block.querySelector(_BLOCK_SELECTOR);
 }
 
 // Restyles the selected lines; true when anything changed. The selection stays on the same text:

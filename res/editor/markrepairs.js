@@ -849,6 +849,11 @@ function _joinForPaste(e) {
   _pageEdit(() => {
     hooks.space = _deleteApart(join);
   }, hooks);
+  _awaitPasteAfterDeletion(hooks);
+}
+
+// The page's deletion (kept in the history under the hooks) waits for the browser's paste.
+function _awaitPasteAfterDeletion(hooks) {
   const last = pageDone[pageDone.length - 1];
   if (last && last.hooks === hooks) {
     hooks.deletedHtml = editor.innerHTML;
@@ -942,7 +947,8 @@ function _joinAfterPaste() {
   const last = pageDone[pageDone.length - 1];
   if (!hooks || !last || last.hooks !== hooks || editor.innerHTML === hooks.deletedHtml) return;
   hooks.pasted = true;
-  _joinPastedBlock(hooks.second);
+  // A deletion inside one block leaves no second block to join.
+  if (hooks.second) _joinPastedBlock(hooks.second);
   _restoreEndSpace(hooks.space);
 }
 
@@ -1093,6 +1099,7 @@ function _pruneEmpty(node, block) {
 // removes the second block (and what it leaves empty) and puts what the input inserts at the
 // join: its text, or a line break. A new paragraph keeps both blocks, the caret at the second.
 function _joinBlocks(range, input, text) {
+  _fromEmptyLineEnd(range);
   const { first, second, startNode, startOffset } = _deleteAcross(range);
   if (input === 'insertParagraph') {
     for (const block of [first, second]) {
@@ -1159,6 +1166,24 @@ function _joinBlocks(range, input, text) {
   _setRange(range);
 }
 
+
+// A deletion that begins on the empty line that ends a block (after the line break that closes
+// the line before it, before the one that holds the empty line's place) deletes nothing of that
+// block: what follows moves up into the empty line, as in the browser's own join, and the place
+// holder goes as the closing line break of any block does.
+function _fromEmptyLineEnd(range) {
+  const first = _blockOf(range.startContainer);
+  const last = first ? first.lastChild : null;
+  if (!last || last.nodeName !== 'BR') return;
+  let before = last.previousSibling;
+  while (before && before.nodeType === Node.TEXT_NODE && before.data === '') {
+    before = before.previousSibling;
+  }
+  if (!before || before.nodeName !== 'BR') return;
+  const at = document.createRange();
+  at.setStartBefore(last);
+  if (at.compareBoundaryPoints(Range.START_TO_START, range) === 0) range.setStartAfter(last);
+}
 
 // ---------------------------------------------------------------------------------------------
 // Marks moved into a table cell
@@ -2027,8 +2052,10 @@ function _pasteInsideMarks(e) {
   // Lines of plain text the browser pastes into a cell beside the marks, not in them.
   const lines = !html && /[\r\n]/.test(plain);
   if (!html && !lines) return;
-  const caret = _rangeCopy();
+  let caret = _rangeCopy();
   if (!caret || !caret.collapsed || !_inEditor(caret)) return;
+  // Not inside the mark the caret stands at the edge of.
+  caret = _pastePlaceBesideMark(caret);
   let marked = false;
   let inLink = false;
   for (let n = caret.startContainer; n && n !== editor && !_isBlock(n); n = n.parentNode) {
@@ -2044,6 +2071,7 @@ function _pasteInsideMarks(e) {
   if (!inert || !(marked || inert.querySelector(_MARK_SELECTOR))) return;
   e.preventDefault();
   pasteLook = null;
+  pasteAtMarkEdge = null;
   const look = _lookBeforePaste(html);
   const names = _tagNames();
   _editWithTags(() => {
@@ -2056,6 +2084,7 @@ function _pasteInsideMarks(e) {
     // Only the look the markup chose stays (see _dropPastedLook).
     _dropPastedLook(look, added);
     let tags = _settlePastedMarks(before);
+    _dropOrphanPassages(before, names);
     if (_settleMarkIdentity(names)) tags = true;
     range.collapse(false);
     if (block) {

@@ -42,8 +42,26 @@ function selectTagColour(colour) {
 
 function cancelTagModal() {
   _closeOverlay('modal-tag');
+  const range = savedRange;
   savedRange = null;
   editor.focus();
+  _selectAgain(range);
+}
+
+// After a mark's dialog was cancelled the selection is the one the dialog was opened on, so
+// that the keys go on where the user was (never at the note's start).
+function _selectAgain(range) {
+  if (_usable(range)) _setRange(range);
+}
+
+// After a mark was made the caret stands right after its passage (its last span), nothing
+// selected: the next key neither lands elsewhere nor replaces the marked text.
+function _caretAfterMark(span) {
+  if (!span || !span.isConnected || !editor.contains(span)) return;
+  const r = document.createRange();
+  r.setStartAfter(span);
+  r.collapse(true);
+  _setRange(r);
 }
 
 function confirmTagInsert() {
@@ -60,10 +78,13 @@ function confirmTagInsert() {
   }
   const range = savedRange;
   const applyNow = pageEl['chk-apply'].checked;
-  _pageEdit(() => _createTag(range, name, tagSelectedColour, applyNow), { tags: true });
   _closeOverlay('modal-tag');
   savedRange = null;
   editor.focus();
+  _pageEdit(() => {
+    const spans = _tagSpans(_createTag(range, name, tagSelectedColour, applyNow));
+    _caretAfterMark(spans[spans.length - 1]);
+  }, { tags: true });
   notifyTagsUpdated();
   _reportSoon();
 }
@@ -217,8 +238,10 @@ function openAnnotModal() {
 
 function cancelAnnotModal() {
   _closeOverlay('modal-annot');
+  const range = annotSavedRange;
   annotSavedRange = null;
   editor.focus();
+  _selectAgain(range);
 }
 
 function confirmAnnotInsert() {
@@ -247,7 +270,7 @@ function confirmAnnotInsert() {
   editor.focus();
   if (!_pageEdit(() => {
     const wrapped = _wrapInSpan(range, span);
-    if (wrapped) _selectContents(span);
+    if (wrapped) _caretAfterMark(span);
     return wrapped;
   }, hooks)) {
     window.alert(_spanWrapNotice(range) || BLOCK_NOTICE);

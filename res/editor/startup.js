@@ -54,6 +54,7 @@ function _beforeEditorInput(e) {
     editorEditPending = true;
     _restartChangeTimer();
   }
+  if (!e.defaultPrevented) _noteTypingAtMarkEdge(e);
 }
 
 function _attachListeners() {
@@ -102,10 +103,16 @@ function _attachListeners() {
   editor.addEventListener('paste', () => {
     tagsAtPaste = _tagNames();
   });
+  editor.addEventListener('copy', _copyWithoutDisplayLook);
+  editor.addEventListener('cut', _copyWithoutDisplayLook);
   editor.addEventListener('paste', _notePasteLook);
+  editor.addEventListener('paste', _notePasteAtMarkEdge);
   editor.addEventListener('paste', _pasteInsideMarks);
   editor.addEventListener('paste', _noteMarksForPaste);
+  editor.addEventListener('paste', _noteEdgeMarksForPaste);
   editor.addEventListener('paste', _joinForPaste);
+  editor.addEventListener('paste', _deleteForBlockPaste);
+  editor.addEventListener('paste', _noteOfficePaste);
   editor.addEventListener('beforeinput', _beforeEditorInput);
   editor.addEventListener('input', (e) => {
     // Only an input the page saw coming is the browser's own edit (the page's commands fire none).
@@ -130,10 +137,14 @@ function _attachListeners() {
         if (e.inputType === 'insertFromPaste') {
           _joinAfterPaste();
           _restorePastedOverMarks();
+          _pastedAtMarkEdgeSettled();
+          _officePasteSettled();
         }
         let tags = _settlePastedMarks(before);
+        _dropOrphanPassages(before, names);
         if (splitMarks && _settleSplitMarks(splitMarks)) tags = true;
         if (holders) _liftPastedBlocks(holders);
+        _liftBlocksOutOfLines();
         _dropPastedLook(pastedLook);
         // What was pasted at a caret in the editor's root (an emptied note), or over a selection
         // that reaches into a table, would stand loose in the root.
@@ -166,6 +177,8 @@ function _attachListeners() {
     editorEditPending = true;
     _restartChangeTimer();
   });
+  editor.addEventListener('input', _typedAtMarkEdgeSettled);
+  editor.addEventListener('keydown', _tabInTable);
   editor.addEventListener('keydown', (e) => {
     if (!(e.ctrlKey || e.metaKey) || e.shiftKey || e.altKey) return;
     const cmds = { b: 'bold', i: 'italic', u: 'underline', l: 'justifyLeft', e: 'justifyCenter',

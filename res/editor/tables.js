@@ -78,6 +78,7 @@ function confirmTableInsert() {
   }
   html += '</tbody></table><p><br></p>';
   const range = _rangeCopy();
+  const tablesBefore = new Set(editor.querySelectorAll('table'));
   const top = _inEditor(range) ? _inlineTop(range.endContainer) || _inlineTop(range.startContainer)
     : null;
   const lined = top ? null : _linedBlockAt(range);
@@ -91,7 +92,50 @@ function confirmTableInsert() {
     // list item's line).
     _engineCommandSettled('insertHTML', html);
   }
+  const table = Array.from(editor.querySelectorAll('table')).find((t) => !tablesBefore.has(t));
+  if (table) _selectCell(_cellsOf(table)[0]);
   _reportNow();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Moving between cells
+// ---------------------------------------------------------------------------------------------
+
+// The cells of the table in reading order, row after row (the header's too), without those of
+// tables inside them.
+function _cellsOf(table) {
+  return Array.from(table.querySelectorAll('td, th')).filter((c) => _tableFromCell(c) === table);
+}
+
+// Selects what the cell holds, so that typing replaces it; a cell that shows no text gets the
+// caret at its start.
+function _selectCell(cell) {
+  if (!cell) return;
+  const r = document.createRange();
+  if (cell.textContent.trim() === '') {
+    r.setStart(cell, 0);
+    r.collapse(true);
+  } else {
+    r.selectNodeContents(cell);
+  }
+  _setRange(r);
+}
+
+// Tab and Shift+Tab with the caret (or the selection's focus) in a table cell move to the next
+// and the previous cell of that table; in its last and its first cell nothing moves. Either way
+// the key stays in the note: the browser would take the keyboard out of it.
+function _tabInTable(e) {
+  if (e.key !== 'Tab' || e.ctrlKey || e.metaKey || e.altKey || e.isComposing) return;
+  if (!editor.isContentEditable || sourceMode) return;
+  const sel = window.getSelection();
+  const node = sel.rangeCount > 0 ? sel.focusNode : null;
+  const el = node && (node.nodeType === Node.ELEMENT_NODE ? node : node.parentElement);
+  const cell = el ? el.closest('td, th') : null;
+  const table = cell && editor.contains(cell) ? _tableFromCell(cell) : null;
+  if (!table) return;
+  e.preventDefault();
+  const cells = _cellsOf(table);
+  _selectCell(cells[cells.indexOf(cell) + (e.shiftKey ? -1 : 1)]);
 }
 
 // The outermost inline element that holds the node below its block (or the editor's root).

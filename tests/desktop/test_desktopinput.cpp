@@ -4,7 +4,9 @@
 // answered by those keys. What the program stored is read from the database file.
 #include "e2efixture.h"
 
+#include "annotationpane.h"
 #include "application.h"
+#include "embeddedtagpane.h"
 #include "notebookpane.h"
 #include "notelistpane.h"
 #include "wvwindowparent.h"
@@ -16,6 +18,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QWebEngineView>
@@ -54,6 +57,17 @@ QStringList EnabledCommands(const QMenu* AMenu)
     return on;
 }
 
+// The text of each table cell of the body, in order, with "|" between them.
+QString CellTexts(const QString& ABody)
+{
+    QStringList cells;
+    static const QRegularExpression cell("<t[hd][^>]*>(.*?)</t[hd]>");
+    static const QRegularExpression markup("<[^>]*>");
+    for (auto it = cell.globalMatch(ABody); it.hasNext();)
+        cells << it.next().captured(1).remove(markup);
+    return cells.join(u'|');
+}
+
 } // namespace
 
 class TestDesktopInput : public QObject
@@ -64,6 +78,29 @@ class TestDesktopInput : public QObject
     std::unique_ptr<TXInput> X;
 
     QString StoreFile() const { return F->Folder() + "/quorvel.db"; }
+    // A point of the page, as the script gives it in the page's pixels, on the screen.
+    QPoint OnScreen(const QString& APoint) const
+    {
+        const QVariantList xy = F->Js(APoint).toList();
+        return F->View()->mapToGlobal(
+            QPoint(qRound(xy.value(0).toDouble()), qRound(xy.value(1).toDouble())));
+    }
+    // A click (two: a double click) at the point of the screen.
+    void ClickAt(const QPoint& AScreenPos, int ACount = 1)
+    {
+        X->MoveTo(AScreenPos);
+        QTest::qWait(50);
+        for (int i = 0; i < ACount; ++i)
+            X->Click(1);
+        QTest::qWait(150);
+    }
+    void ClickOn(const QString& ASelector)
+    {
+        ClickAt(OnScreen(QString("(function(){ const r = document.querySelector('%1')"
+                                 ".getBoundingClientRect();"
+                                 " return [r.left + r.width / 2, r.top + r.height / 2]; })()")
+                             .arg(ASelector)));
+    }
     // The notes as the file holds them: title, notebook, body.
     QList<QStringList> StoredNotes() const
     {
@@ -220,6 +257,93 @@ private Q_SLOTS:
                                ".filter((e) => e.offsetWidth > 1).map((e) => e.offsetTop)).size")
                              .toInt();
         QVERIFY2(rows >= 1 && rows <= 2, qPrintable(QString::number(rows)));
+    }
+
+    // Keys typed without a click after a mark's dialog or a table's go on where the user was:
+    // after the new tag or annotation (never at the note's start, never over the passage), and
+    // from cell to cell with Tab, never out of the note. The stored body tells.
+    void keysGoOnWhereTheUserWas_data()
+    {
+        QTest::addColumn<QString>("gesture");
+        QTest::addColumn<QString>("stored"); // the stored body's text, or its cells' texts
+        QTest::newRow("Insert Tag") << "tag"
+                                    << "Visit summaryThe mother was tearful seen today";
+        QTest::newRow("Add Note") << "annotation"
+                                  << "Visit summaryThe mother was tearful seen today";
+        QTest::newRow("Tab in a table") << "table"
+                                        << "name|role|Column 3|ann|mother||||";
+    }
+    void keysGoOnWhereTheUserWas()
+    {
+        QFETCH(QString, gesture);
+        QFETCH(QString, stored);
+        TMainForm* form = F->Form();
+        const int64_t book = AppDB->CreateNotebook("Case", 0);
+        const int64_t note = AppDB->CreateNote(book, "Visit");
+        AppDB->SaveNote(note, "Visit", "",
+                        "<h1>Visit summary</h1><p>The mother was tearful today</p>");
+        QVERIFY(F->OpenNote(book, note));
+        if (gesture == "table") {
+            // The caret after "today", the table dialog from the toolbar, its first cells named.
+            ClickAt(OnScreen("(function(){ const r = editor.querySelector('p')"
+                             ".getBoundingClientRect(); return [r.right - 5, r.top + r.height / 2];"
+                             " })()"));
+            ClickOn("#btn-table");
+            QVERIFY(F->WaitJs("document.getElementById('modal-table').classList.contains('open')"));
+            ClickOn("#btn-table-insert");
+            QVERIFY(F->WaitJs("!!editor.querySelector('table')"));
+            X->Type("name");
+            X->Tap(0xff09); // Tab
+            X->Type("role");
+            // The first body cell clicked, a word, Tab, a word.
+            ClickOn("#editor td");
+            X->Type("ann");
+            X->Tap(0xff09);
+            X->Type("mother");
+            QVERIFY(F->WaitJs("editor.textContent.includes('mother')"));
+        } else {
+            // "tearful" selected with a double click, the pane's button, the dialog, Enter or
+            // its button; then words typed without a click.
+            ClickAt(OnScreen("(function(){ const t = editor.querySelector('p').firstChild;"
+                             " const r = document.createRange(); const at = t.data.indexOf("
+                             "'tearful'); r.setStart(t, at); r.setEnd(t, at + 7);"
+                             " const b = r.getBoundingClientRect();"
+                             " return [b.left + b.width / 2, b.top + b.height / 2]; })()"),
+                    2);
+            QVERIFY(F->WaitJs("getSelection().toString().trim() === 'tearful'"));
+            QPushButton* button = gesture == "tag" ? form->EmbeddedTagPane()->InsertTagButton()
+                                                   : form->AnnotationPane()->InsertAnnotButton();
+            ClickAt(button->mapToGlobal(button->rect().center()));
+            if (gesture == "tag") {
+                QVERIFY(F->WaitJs("document.activeElement.id === 'inp-tagname'"));
+                X->Type("visit");
+                X->Tap(TXInput::ksReturn);
+            } else {
+                QVERIFY(F->WaitJs("document.activeElement.id === 'inp-annot-body'"));
+                X->Type("ask the school");
+                ClickOn("#btn-annot-ok");
+            }
+            QVERIFY(F->WaitJs("!document.querySelector('.modal-overlay.open')"));
+            X->Type(" seen");
+            QVERIFY(F->WaitJs("editor.textContent.includes('seen')"));
+        }
+        QVERIFY(form->isActiveWindow());
+        // Saved as the user leaves it.
+        F->Close();
+        const QString body =
+            QueryStoreFile(StoreFile(), QString("SELECT body FROM notes WHERE id = %1").arg(note),
+                           1)
+                .value(0)
+                .value(0);
+        if (gesture == "table") {
+            QCOMPARE(CellTexts(body), stored);
+        } else {
+            // A blank typed at a mark's end may be stored as a no-break space.
+            QCOMPARE(QString(body).remove(QRegularExpression("<[^>]*>")).replace("&nbsp;", " "),
+                     stored);
+            QVERIFY2(body.contains(gesture == "tag" ? "data-tag=\"visit\"" : "class=\"dm-annot\""),
+                     qPrintable(body));
+        }
     }
 
     // A right click below the notebooks, by the mouse through the window manager: the menu

@@ -6,9 +6,11 @@
 #include "dlgseam.h"
 #include "programfolder.h"
 
+#include <QAbstractEventDispatcher>
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QDeadlineTimer>
 #include <QDialog>
 #include <QLineEdit>
 #include <QListWidget>
@@ -41,6 +43,19 @@ struct TTestStore
     }
     QString Path(const QString& AName) const { return Dir.path() + u'/' + AName; }
 };
+
+// Runs what the event queue holds, and what that queues in turn, until nothing is left to run
+// (at most 2 s): whatever a step would still do without waiting for a timer of its own (a second
+// message, a queued command) has been done then.
+inline void DrainEvents()
+{
+    QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+    QDeadlineTimer deadline(2000);
+    for (int quiet = 0; quiet < 3 && !deadline.hasExpired();) {
+        QCoreApplication::sendPostedEvents();
+        quiet = dispatcher->processEvents(QEventLoop::AllEvents) ? 0 : quiet + 1;
+    }
+}
 
 // Dialogs are answered only by script; an unexpected one is rejected and noted.
 inline void StartScriptedDialogs()

@@ -11,3 +11,4 @@ std::unique_ptr<QObject> NewStructureTest();
 std::unique_ptr<QObject> NewMarksTest();
 std::unique_ptr<QObject> NewSafetyTest();
 std::unique_ptr<QObject> NewUndoTest();
+std::unique_ptr<QObject> NewPastingTest();

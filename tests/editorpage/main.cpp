@@ -13,7 +13,7 @@ int main(int argc, char** argv)
     int failed = 0;
     int ran = 0;
     for (auto make : {NewProtocolTest, NewEditingTest, NewStructureTest, NewMarksTest,
-                      NewSafetyTest, NewUndoTest}) {
+                      NewSafetyTest, NewUndoTest, NewPastingTest}) {
         std::unique_ptr<QObject> test = make();
         // EDITORPAGE_AREA=TMarksTest runs one area only.
         const QByteArray only = qgetenv("EDITORPAGE_AREA");

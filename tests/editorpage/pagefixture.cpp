@@ -364,25 +364,42 @@ void TEditorPageFixture::Click(const QString& ASelector, Qt::MouseButton AButton
     ClickAt(CentreOf(ASelector), AButton);
 }
 
-void TEditorPageFixture::Type(const QString& AText)
+bool TEditorPageFixture::Type(const QString& AText)
 {
     const int released = Js(QStringLiteral("__host.released")).toInt();
     QTest::keyClicks(Input(), AText);
-    WaitForReleases(released + int(AText.size()));
+    return WaitForReleases(released + int(AText.size()));
 }
 
-void TEditorPageFixture::Key(Qt::Key AKey, Qt::KeyboardModifiers AMods)
+bool TEditorPageFixture::Key(Qt::Key AKey, Qt::KeyboardModifiers AMods)
 {
     const int released = Js(QStringLiteral("__host.released")).toInt();
     QTest::keyClick(Input(), AKey, AMods);
-    WaitForReleases(released + 1);
+    return WaitForReleases(released + 1);
 }
 
-void TEditorPageFixture::WaitForReleases(int ACount)
+bool TEditorPageFixture::WaitForReleases(int ACount)
 {
-    // On a busy machine the page may take longer than the short wait to see the keys.
-    WaitUntil([&] { return Js(QStringLiteral("__host.released")).toInt() >= ACount; }, 2000);
+    // On a busy machine the page may take a while to see the keys. A key it never saw fails the
+    // test (which would otherwise go on as if the key had been pressed); outside a test the
+    // caller is told.
+    int seen = 0;
+    const bool all = WaitUntil(
+        [&] {
+            seen = Js(QStringLiteral("__host.released")).toInt();
+            return seen >= ACount;
+        },
+        5000);
     QTest::qWait(20);
+    if (!all) {
+        ++FMissedKeys;
+    }
+    if (!all && QTest::currentTestFunction() != nullptr) {
+        const QString what =
+            QStringLiteral("the page saw %1 key releases of %2").arg(seen).arg(ACount);
+        QTest::qFail(qPrintable(what), __FILE__, __LINE__);
+    }
+    return all;
 }
 
 void TEditorPageFixture::ClickIntoEditor()

@@ -90,10 +90,13 @@ public:
     void ClickAt(const QPoint& APos, Qt::MouseButton AButton = Qt::LeftButton);
     void Click(const QString& ASelector, Qt::MouseButton AButton = Qt::LeftButton);
     void MoveTo(const QPoint& APos);
-    void Type(const QString& AText);
-    void Key(Qt::Key AKey, Qt::KeyboardModifiers AMods = Qt::NoModifier);
+    // Each false, and a failure of the running test, when the page did not see every key.
+    bool Type(const QString& AText);
+    bool Key(Qt::Key AKey, Qt::KeyboardModifiers AMods = Qt::NoModifier);
     // Waits until the page has seen the given number of key releases since it started.
-    void WaitForReleases(int ACount);
+    bool WaitForReleases(int ACount);
+    // How many key waits ended without the page having seen the keys.
+    int MissedKeys() const { return FMissedKeys; }
     // Puts the caret in the editor with a real click at the end of its text.
     void ClickIntoEditor();
     // Gives the keyboard focus to the page's view.
@@ -126,6 +129,7 @@ private:
     QWebEngineView* FView = nullptr;
     QLineEdit* FOutside = nullptr;
     TRecordingPage* FPage = nullptr;
+    int FMissedKeys = 0;
 };
 
 // Builds a JSON object from name/value pairs, for host messages.

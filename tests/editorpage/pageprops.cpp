@@ -156,6 +156,29 @@ const TClip Clips[] = {
      "<span data-hash=\"tg1\" data-colour=\"red\" id=\"tg1\" data-tag=\"Witness\">one</span> and "
      "<span data-hash=\"tg1\" data-colour=\"red\" id=\"tg1\" data-tag=\"Witness\">two</span>"},
     {"a list", "pasted item", "<ul><li>pasted item</li></ul>"},
+    {"a word processor's paragraphs and list", "Word bold line\nList item one",
+     "<!--StartFragment--><p class=MsoNormal>Word <b>bold</b> line<o:p></o:p></p><p "
+     "class=MsoListParagraph style=\"text-indent:-18.0pt;mso-list:l0 level1 lfo1\"><![if "
+     "!supportLists]><span style=\"font-family:Symbol;mso-fareast-font-family:Symbol\"><span "
+     "style=\"mso-list:Ignore\">\u00b7<span style=\"font:7.0pt &quot;Times New "
+     "Roman&quot;\">&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp; </span></span></span><![endif]>List "
+     "item one<o:p></o:p></p><!--EndFragment-->"},
+    {"a word processor's numbered list", "Steps:\nCall\nVisit",
+     "<html xmlns:o=\"urn:schemas-microsoft-com:office:office\"><body><!--StartFragment--><p "
+     "class=MsoNormal><span style='mso-ansi-language:EN-GB;color:#c00000'>Steps:<o:p></o:p></span>"
+     "</p><p class=MsoListParagraphCxSpFirst style='margin-left:36.0pt;text-indent:-18.0pt;"
+     "mso-list:l1 level1 lfo2'><![if !supportLists]><span style='mso-list:Ignore'>1.<span "
+     "style='font:7.0pt \"Times New Roman\"'>&nbsp;&nbsp;&nbsp; </span></span><![endif]><b>Call"
+     "</b><o:p></o:p></p><p class=MsoListParagraphCxSpLast style='margin-left:36.0pt;"
+     "text-indent:-18.0pt;mso-list:l1 level1 lfo2'><![if !supportLists]><span "
+     "style='mso-list:Ignore'>2.<span style='font:7.0pt \"Times New Roman\"'>&nbsp;&nbsp;&nbsp; "
+     "</span></span><![endif]>Visit<o:p></o:p></p><!--EndFragment--></body></html>"},
+    {"a web page's heading, list and table", "Web title\nweb words\none\nc1 c2",
+     "<meta charset=\"utf-8\"><div style=\"font-family: Georgia; color: rgb(20, 20, 20);\"><h2 "
+     "style=\"font-size: 24px; margin: 0px;\">Web title</h2><span style=\"background-color: "
+     "rgb(255, 255, 0);\">web words</span><ul style=\"padding-left: 20px;\"><li>one</li></ul>"
+     "<table style=\"border-collapse: collapse;\"><tbody><tr><td style=\"border: 1px solid;\">c1"
+     "</td><td>c2</td></tr></tbody></table></div>"},
 };
 
 const char* const Words[] = {"x", "ab", "new", "Q7", "zz top", "w"};
@@ -166,7 +189,8 @@ const char* const ForeColours[] = {"#cc0000", "#0044aa", "#000000"};
 const char* const BackColours[] = {"#ffff00", "#00b050", "remove"};
 const char* const TableOps[] = {"rowAbove", "rowBelow", "colLeft", "colRight",
                                 "stripe",   "delRow",   "delCol",  "delTable"};
-const char* const CaretKinds[] = {"any", "blockStart", "blockEnd", "inMark", "nearBreak"};
+const char* const CaretKinds[] = {"any",       "blockStart", "blockEnd", "inMark",
+                                  "nearBreak", "markStart",  "annotEnd"};
 // Text as a plain-text clipboard holds it.
 const char* const PlainTexts[] = {"pasted words", "seen on 4 April", "line one\nline two", "w"};
 // The paragraph-style menu: each option's value and its label.
@@ -225,7 +249,8 @@ QString Difference(const QString& AWas, const QString& AIs)
 class TGestureRun
 {
 public:
-    TGestureRun(TEditorPageFixture& AFixture, quint32 ASeed) : F(AFixture), FRng(ASeed)
+    TGestureRun(TEditorPageFixture& AFixture, quint32 ASeed)
+        : F(AFixture), FRng(ASeed), FMissedKeys(AFixture.MissedKeys())
     {
         FRun.Seed = ASeed;
     }
@@ -252,6 +277,7 @@ private:
     bool FPending = false; // the page's latest word: it holds a change not reported yet
     bool FCopied = false;  // the clipboard holds the page's own copy
     int FStep = 0;
+    int FMissedKeys = 0; // the fixture's count of keys the page never saw, as last checked
 
     double R() { return FRng.generateDouble(); }
     int Between(int ALo, int AHi) { return ALo + int(FRng.bounded(quint32(AHi - ALo + 1))); }
@@ -370,6 +396,19 @@ private:
         return QStringLiteral("no dialog");
     }
 
+    // Puts the clip on the clipboard; gives its name.
+    QString PutOnClipboard(const TClip& AClip)
+    {
+        auto* mime = new QMimeData;
+        mime->setText(QString::fromUtf8(AClip.Text));
+        if (AClip.Html) {
+            mime->setHtml(QString::fromUtf8(AClip.Html));
+        }
+        QGuiApplication::clipboard()->setMimeData(mime);
+        FCopied = false;
+        return QString::fromLatin1(AClip.Name);
+    }
+
     // The gestures.
     TOutcome Typing()
     {
@@ -439,20 +478,73 @@ private:
         QString what = QStringLiteral("the page's own copy");
         const int choice = Between(FCopied ? -2 : 0, int(std::size(Clips)) - 1);
         if (choice >= 0) {
-            const TClip& clip = Clips[choice];
-            auto* mime = new QMimeData;
-            mime->setText(QString::fromUtf8(clip.Text));
-            if (clip.Html) {
-                mime->setHtml(QString::fromUtf8(clip.Html));
-            }
-            QGuiApplication::clipboard()->setMimeData(mime);
-            FCopied = false;
-            what = QString::fromLatin1(clip.Name);
+            what = PutOnClipboard(Clips[choice]);
         }
         const QString where = R() < 0.5 ? PlaceCaret() : Select(true);
         const QStringList gone = Removable();
         Press(Qt::Key_V, Qt::ControlModifier);
         return {QStringLiteral("Ctrl+V of %1 at %2").arg(what, where), gone};
+    }
+    // A whole block moved: its text cut, the empty line it leaves deleted, and the cut text
+    // pasted at the start of another block (or a mark's first character), maybe with Enter after.
+    TOutcome MoveBlock()
+    {
+        const QString sel = F.JsText(QStringLiteral("__props.selectBlock(%1)").arg(Num(R())));
+        if (sel.isEmpty()) {
+            return Cut();
+        }
+        QStringList gone = Removable();
+        Press(Qt::Key_X, Qt::ControlModifier);
+        FCopied = true;
+        const bool back = R() < 0.5;
+        gone << Removable(1);
+        Press(back ? Qt::Key_Backspace : Qt::Key_Delete);
+        const QString kind = R() < 0.5 ? QStringLiteral("blockStart") : QStringLiteral("markStart");
+        const double r1 = R();
+        const double r2 = R();
+        F.FocusPage();
+        const QString where =
+            F.JsText(QStringLiteral("__props.caret('%1', %2, %3)").arg(kind, Num(r1), Num(r2)));
+        Press(Qt::Key_V, Qt::ControlModifier);
+        const bool enter = R() < 0.5;
+        if (enter) {
+            Press(Qt::Key_Return);
+        }
+        return {QStringLiteral("move by Ctrl+X over %1, %2, Ctrl+V at %3%4")
+                    .arg(sel, back ? "Backspace" : "Delete", where, enter ? ", Enter" : ""),
+                gone};
+    }
+    // Typing or a paste at a mark's first character or after an annotation's last.
+    TOutcome AtMarkEdge()
+    {
+        const QString kind = R() < 0.6 ? QStringLiteral("markStart") : QStringLiteral("annotEnd");
+        const double r1 = R();
+        const double r2 = R();
+        F.FocusPage();
+        const QString where =
+            F.JsText(QStringLiteral("__props.caret('%1', %2, %3)").arg(kind, Num(r1), Num(r2)));
+        if (R() < 0.5) {
+            const QString word = QString::fromLatin1(Pick(Words));
+            TypeInEditor(word);
+            return {QStringLiteral("type \"%1\" at %2").arg(word, where)};
+        }
+        QString what = QStringLiteral("the page's own copy");
+        if (!FCopied || R() < 0.5) {
+            what = PutOnClipboard(Clips[FRng.bounded(quint32(std::size(Clips)))]);
+        }
+        Press(Qt::Key_V, Qt::ControlModifier);
+        return {QStringLiteral("Ctrl+V of %1 at %2").arg(what, where)};
+    }
+    // A copy made while the tags are shown (a later paste brings it in).
+    TOutcome CopyShown()
+    {
+        F.FocusOutside();
+        F.Send(Msg(QStringLiteral("showAll")));
+        F.FocusPage();
+        const QString sel = Select(true);
+        F.Key(Qt::Key_C, Qt::ControlModifier);
+        FCopied = true;
+        return Unchanged(QStringLiteral("tags shown, Ctrl+C over %1").arg(sel));
     }
     // A plain-text paste over a selection from one block into the next (or the one after),
     // either of which holds a mark.
@@ -817,6 +909,11 @@ private:
     // The invariants after a step; AOutcome says what the step may have removed.
     void Check(const TOutcome& AOutcome)
     {
+        if (F.MissedKeys() != FMissedKeys) {
+            FMissedKeys = F.MissedKeys();
+            Fail(QStringLiteral("every key reaches the page"),
+                 QStringLiteral("a key the step pressed never reached the page"));
+        }
         const QJsonObject state = JsJson(QStringLiteral("__props.check()")).toObject();
         for (const QJsonValue& v : state.value(QStringLiteral("v")).toArray()) {
             Fail(v.toArray().at(0).toString(), v.toArray().at(1).toString());
@@ -945,6 +1042,9 @@ TPropsRun TGestureRun::Run(int ASteps)
         {2, &TGestureRun::Copy},
         {4, &TGestureRun::Paste},
         {3, &TGestureRun::PlainPasteAcross},
+        {2, &TGestureRun::MoveBlock},
+        {2, &TGestureRun::AtMarkEdge},
+        {1, &TGestureRun::CopyShown},
         {2, &TGestureRun::Bold},
         {2, &TGestureRun::FontSize},
         {2, &TGestureRun::Colour},

@@ -123,6 +123,19 @@ inline const char* const PagePropsScript = R"JS(
         const m = pick(marks, r1);
         place = locate(m, Math.round(r2 * textLength(m)));
       }
+    } else if (kind === 'markStart' || kind === 'annotEnd') {
+      // At a mark's first character (inside its span, or before it where the span starts its
+      // block) or after an annotation's last one.
+      const start = kind === 'markStart';
+      const marks = Array.from(editor.querySelectorAll(start ? '[data-hash], .dm-annot'
+        : ANNOT_SEL)).filter((m) => textLength(m) > 0);
+      if (marks.length > 0) {
+        const m = pick(marks, r1);
+        place = start ? locate(m, 0) : locate(m, textLength(m));
+        const parent = m.parentNode;
+        const index = Array.prototype.indexOf.call(parent.childNodes, m);
+        if (r2 < 0.5) place = start ? [parent, index] : [parent, index + 1];
+      }
     } else if (kind === 'nearBreak') {
       const breaks = Array.from(editor.querySelectorAll('br'));
       if (breaks.length > 0) {
@@ -134,7 +147,28 @@ inline const char* const PagePropsScript = R"JS(
       }
     }
     if (!place) place = locate(editor, Math.floor(r1 * (textLength(editor) + 1)));
+    // A note without text: the caret stands in an empty block, as a click there puts it (never
+    // in the editor's root beside the blocks).
+    if (place[0] === editor && leafBlocks().length > 0) place = [pick(leafBlocks(), r2), 0];
     getSelection().collapse(place[0], place[1]);
+    return P.describe();
+  };
+
+  // Selects the whole text of a block that holds no other block (a paragraph, a heading, an
+  // item), for a move by cut and paste; empty when there is none.
+  P.selectBlock = function (r1) {
+    const blocks = leafBlocks().filter((b) => !b.querySelector(BLOCK_SEL) && textLength(b) > 0 &&
+      !b.closest('td, th'));
+    if (blocks.length === 0) return '';
+    const b = pick(blocks, r1);
+    editor.focus();
+    const s = locate(b, 0);
+    const e = locate(b, textLength(b));
+    const r = document.createRange();
+    r.setStart(s[0], s[1]);
+    r.setEnd(e[0], e[1]);
+    getSelection().removeAllRanges();
+    getSelection().addRange(r);
     return P.describe();
   };
 
@@ -317,6 +351,25 @@ inline const char* const PagePropsScript = R"JS(
       const inner = el.querySelector(BLOCK_SEL);
       if (inner) {
         v.push(['no span or inline element holds a block', '<' + el.nodeName.toLowerCase() +
+          '> holds <' + inner.nodeName.toLowerCase() + '>: ' + excerpt(el)]);
+      }
+    }
+    // The page shows a tag with a background of its own style sheet; that look never stands in
+    // the body as a highlight of an element's own (a copy made while tags were shown).
+    const shownColours = new Set(['#f5ffa2', '#ffd080', '#aaffa2', '#a0f0e8', '#9fd1ff',
+      '#c8a0ff', '#ff8b8b', '#ffb0d0'].map((hex) => 'rgb(' + [1, 3, 5].map(
+      (i) => parseInt(hex.slice(i, i + 2), 16)).join(', ') + ')'));
+    for (const el of editor.querySelectorAll('[style]')) {
+      if (shownColours.has(el.style.backgroundColor)) {
+        v.push(['no tag\'s shown colour stands as a highlight of its own', excerpt(el)]);
+      }
+    }
+    // A paragraph or heading holds text and inline elements only: the parser closes it before a
+    // block, so a body holding one there reloads as different blocks (an empty line around it).
+    for (const el of editor.querySelectorAll('p, h1, h2, h3, h4, h5, h6')) {
+      const inner = el.querySelector(BLOCK_SEL);
+      if (inner) {
+        v.push(['no block inside a paragraph or heading', '<' + el.nodeName.toLowerCase() +
           '> holds <' + inner.nodeName.toLowerCase() + '>: ' + excerpt(el)]);
       }
     }

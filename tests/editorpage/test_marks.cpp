@@ -164,6 +164,26 @@ private:
             .toBool();
     }
 
+    // The columns of the rows that join blocks (see joiningBlocksKeepsMarks).
+    static void JoinColumns()
+    {
+        QTest::addColumn<QString>("body");
+        // "^x": before x, "x$": after x, "x|y": x to y, "*": all (Ctrl+A)
+        QTest::addColumn<QString>("caret");
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<QString>("after");
+        QTest::addColumn<QString>("typed"); // the text shown after typing "Z" at the caret
+    }
+
+    // The columns of the rows that paste markup at a caret (see CheckPasteAtCaret).
+    static void PasteInsideColumns()
+    {
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<QString>("caret");
+        QTest::addColumn<QString>("html");
+        QTest::addColumn<QString>("after");
+    }
+
 private Q_SLOTS:
     void initTestCase() { F = std::make_unique<TEditorPageFixture>(); }
     void init() { QVERIFY(F->LoadPage()); }
@@ -559,6 +579,58 @@ private Q_SLOTS:
         QCOMPARE(created.Msg.value(QStringLiteral("body")).toString(), QString());
     }
 
+    // After a mark's dialog the keys go on where the user was: right after the new tag or
+    // annotation with nothing selected, or, after Cancel, to the selection as it was. Keys
+    // typed without a click never land at the note's start nor overwrite the passage.
+    void keysAfterAMarkDialog_data()
+    {
+        QTest::addColumn<QString>("dialog");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("typed");  // the editor's text after typing "Z"
+        QTest::addColumn<QString>("marked"); // the mark's text then
+        QTest::newRow("Insert Tag") << "openTagModal"
+                                    << "#btn-tag-ok"
+                                    << "Visit summary\n\nThe quick brownZ fox"
+                                    << "quick brown";
+        QTest::newRow("Cancel the tag") << "openTagModal"
+                                        << "#btn-tag-cancel"
+                                        << "Visit summary\n\nThe Z fox"
+                                        << "";
+        QTest::newRow("Add Note") << "openAnnotModal"
+                                  << "#btn-annot-ok"
+                                  << "Visit summary\n\nThe quick brownZ fox"
+                                  << "quick brown";
+        QTest::newRow("Cancel the note") << "openAnnotModal"
+                                         << "#btn-annot-cancel"
+                                         << "Visit summary\n\nThe Z fox"
+                                         << "";
+    }
+    void keysAfterAMarkDialog()
+    {
+        QFETCH(QString, dialog);
+        QFETCH(QString, button);
+        QFETCH(QString, typed);
+        QFETCH(QString, marked);
+        QVERIFY(F->LoadBody(QStringLiteral("<h1>Visit summary</h1><p>The quick brown fox</p>")));
+        QVERIFY(F->SelectText(QStringLiteral("quick brown")));
+        F->PressPaneButton(dialog);
+        const QString field = dialog == QLatin1String("openTagModal")
+                                  ? QStringLiteral("inp-tagname")
+                                  : QStringLiteral("inp-annot-body");
+        QVERIFY(F->WaitJs(QStringLiteral("document.activeElement.id === '%1'").arg(field)));
+        F->Type(QStringLiteral("Visit"));
+        F->Click(button);
+        QVERIFY(F->Js(QStringLiteral("document.querySelector('.modal-overlay.open') === null"))
+                    .toBool());
+        QCOMPARE(F->JsText(QStringLiteral(
+                     "(editor.querySelector('[data-tag], .dm-annot') || {}).textContent || ''")),
+                 marked);
+        QCOMPARE(F->JsText(QStringLiteral("getSelection().toString()")),
+                 marked.isEmpty() ? QStringLiteral("quick brown") : QString());
+        F->Type(QStringLiteral("Z"));
+        QCOMPARE(F->JsText(QStringLiteral("editor.innerText")), typed);
+    }
+
     void annotationAcrossBlocks_data()
     {
         QTest::addColumn<QString>("body");
@@ -793,12 +865,7 @@ private Q_SLOTS:
     // the body.
     void joiningBlocksKeepsMarks_data()
     {
-        QTest::addColumn<QString>("body");
-        // "^x": before x, "x$": after x, "x|y": x to y, "*": all (Ctrl+A)
-        QTest::addColumn<QString>("caret");
-        QTest::addColumn<QString>("keys");
-        QTest::addColumn<QString>("after");
-        QTest::addColumn<QString>("typed"); // the text shown after typing "Z" at the caret
+        JoinColumns();
         const QString ann = QStringLiteral("<span id=\"ann_k1\" class=\"dm-annot\">%1</span>");
         const QString tag = QStringLiteral(
             "<span data-hash=\"tg\" data-colour=\"red\" id=\"tg\" data-tag=\"T\">%1</span>");
@@ -1098,6 +1165,45 @@ private Q_SLOTS:
         F->Type(QStringLiteral("Z"));
         QCOMPARE(F->JsText(QStringLiteral("editor.innerText")), typed);
     }
+
+    // Backspace at the start of a paragraph under an empty line (Shift+Enter at the end of the
+    // one before) moves the paragraph's text up into that line, as the browser does where no
+    // mark is near, also where the paragraph holds a mark or is a heading.
+    void backspaceUnderAnEmptyLine_data()
+    {
+        JoinColumns();
+        const QString ann = QStringLiteral("<span id=\"ann_k1\" class=\"dm-annot\">%1</span>");
+        const QString tag = QStringLiteral(
+            "<span data-hash=\"t1\" data-colour=\"red\" id=\"t1\" data-tag=\"T\">%1</span>");
+        const QString p2 = QStringLiteral("<p>alpha<br><br></p><p>beta %1</p>");
+        QTest::newRow("a tag") << p2.arg(tag.arg("tagged")) << "^beta"
+                               << "Backspace"
+                               << "<p>alpha<br>beta " + tag.arg("tagged") + "</p>"
+                               << "alpha\nZbeta tagged";
+        QTest::newRow("an annotation") << p2.arg(ann.arg("noted")) << "^beta"
+                                       << "Backspace"
+                                       << "<p>alpha<br>beta " + ann.arg("noted") + "</p>"
+                                       << "alpha\nZbeta noted";
+        QTest::newRow("a heading") << "<p>a<br><br></p><h3>b</h3>"
+                                   << "^b"
+                                   << "Backspace"
+                                   << "<p>a<br>b</p>"
+                                   << "a\nZb";
+    }
+    void backspaceUnderAnEmptyLine() { joiningBlocksKeepsMarks(); }
+
+    // Delete at the end of text loose in the editor's root before a heading: the heading's text
+    // joins the loose line and takes its look.
+    void deleteAtLooseTextBeforeAHeading_data()
+    {
+        JoinColumns();
+        QTest::newRow("plain heading") << "a<h3>b</h3>"
+                                       << "a$"
+                                       << "Delete"
+                                       << "ab"
+                                       << "aZb";
+    }
+    void deleteAtLooseTextBeforeAHeading() { joiningBlocksKeepsMarks(); }
 
     // A selection from a table cell into the paragraph after the table, typed over or deleted:
     // the browser moves the rest of the paragraph into the cell, and a mark at its start keeps
@@ -2124,15 +2230,39 @@ private Q_SLOTS:
         QCOMPARE(F->CleanHtml(), AAfter);
     }
 
+    // Markup on the clipboard as a browser writes it (a character set first) pasted inside a link
+    // or a tag lands there as any markup does: one link, one tag. A link's address that would run
+    // script goes, also behind a blank.
+    void pastedMarkupAsABrowserWritesIt_data()
+    {
+        PasteInsideColumns();
+        const QString meta = QStringLiteral("<meta charset=\"utf-8\">");
+        const QString tag = QStringLiteral(
+            "<span data-hash=\"tg\" data-colour=\"red\" id=\"tg\" data-tag=\"T\">%1</span>");
+        const QString link = QStringLiteral("<a href=\"https://g.example/\">%1</a>");
+        QTest::newRow("bold inside a link")
+            << "<p>x " + link.arg("help") + " y</p>"
+            << "editor.querySelector('a').firstChild, 2" << meta + "<b>zz</b>"
+            << "<p>x " + link.arg("he<b>zz</b>lp") + " y</p>";
+        QTest::newRow("a link inside a tag in a link")
+            << "<p>x " + link.arg(tag.arg("help")) + " y</p>"
+            << "editor.querySelector('[data-tag]').firstChild, 2"
+            << meta + "<a href=\"https://o.example/\">zz</a> q"
+            << "<p>x " + link.arg(tag.arg("hezz qlp")) + " y</p>";
+        QTest::newRow("a script address behind a blank, inside a tag")
+            << "<p>x " + tag.arg("help") + " y</p>"
+            << "editor.querySelector('[data-tag]').firstChild, 2"
+            << "<a href=\" javascript:alert(1)\">zz</a>"
+            << "<p>x " + tag.arg("he<a>zz</a>lp") + " y</p>";
+    }
+    void pastedMarkupAsABrowserWritesIt() { pastingInsideALinkKeepsItAndItsMarks(); }
+
     // Markup pasted at a caret inside a link and a mark lands inside them, as typed text would:
     // the link is not split around it, the mark keeps all of its text, a pasted link gives up its
     // element (no link holds another), and pasted paragraphs become lines of a table cell.
     void pastingInsideALinkKeepsItAndItsMarks_data()
     {
-        QTest::addColumn<QString>("body");
-        QTest::addColumn<QString>("caret");
-        QTest::addColumn<QString>("html");
-        QTest::addColumn<QString>("after");
+        PasteInsideColumns();
         const QString ann = QStringLiteral("<span id=\"ann_k1\" class=\"dm-annot\">%1</span>");
         const QString tag = QStringLiteral(
             "<span data-hash=\"tg\" data-colour=\"red\" id=\"tg\" data-tag=\"T\">%1</span>");
@@ -2376,6 +2506,183 @@ private Q_SLOTS:
             const TPosted tags = F->WaitForPost(QStringLiteral("tagsUpdated"), 500);
             QCOMPARE(tags.Msg.value(QStringLiteral("tags")).toArray().size(), 2);
         }
+    }
+
+    // Text typed or pasted at a mark's first character stands before the mark, and after an
+    // annotation's last character after it: the marks keep the passages they were made on (the
+    // caret stands where the browser puts it, inside the mark's span or beside it).
+    void textAtAMarksEdgeStaysOutsideIt_data()
+    {
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<QString>("caret"); // the caret's node and offset, as script
+        QTest::addColumn<QString>("typed"); // typed text; empty: a paste of the clipboard
+        QTest::addColumn<QString>("text");  // the clipboard's plain text
+        QTest::addColumn<QString>("html");  // the clipboard's markup, if any
+        QTest::addColumn<QString>("after");
+        const QString ann = QStringLiteral("<span id=\"ann_k1\" class=\"dm-annot\">%1</span>");
+        const QString tag = QStringLiteral(
+            "<span data-hash=\"tg\" data-colour=\"red\" id=\"tg\" data-tag=\"T\">%1</span>");
+        const QString part = QStringLiteral("<span data-hash=\"tg\" data-colour=\"red\">%1</span>");
+        const QString blockStart = QStringLiteral("editor.firstChild, 0");
+        const QString inMarkStart = QStringLiteral("editor.querySelector('span').firstChild, 0");
+        const QString annEnd = QStringLiteral("editor.querySelector('.dm-annot').firstChild, 4");
+
+        QTest::newRow("typed at an annotation starting the block")
+            << "<p>" + ann.arg("Mother") + " said</p>" << blockStart << "New" << QString()
+            << QString() << "<p>New" + ann.arg("Mother") + " said</p>";
+        QTest::newRow("typed at a tag inside its span")
+            << "<p>" + tag.arg("Mother") + " said</p>" << inMarkStart << "New" << QString()
+            << QString() << "<p>New" + tag.arg("Mother") + " said</p>";
+        QTest::newRow("typed at a later passage of a tag, bold inside it")
+            << "<p>" + tag.arg("a") + "</p><p>" + part.arg("<b>bo</b>ld") + "</p>"
+            << "editor.querySelector('b').firstChild, 0"
+            << "zz" << QString() << QString()
+            << "<p>" + tag.arg("a") + "</p><p><b>zz</b>" + part.arg("<b>bo</b>ld") + "</p>";
+        QTest::newRow("typed at a tag inside an annotation, both starting there")
+            << "<p>" + ann.arg(tag.arg("Mo") + "ther") + "</p>" << inMarkStart << "New" << QString()
+            << QString() << "<p>New" + ann.arg(tag.arg("Mo") + "ther") + "</p>";
+        QTest::newRow("typed after an annotation ending the block")
+            << "<p>x " + ann.arg("Name") + "</p>" << annEnd << "last" << QString() << QString()
+            << "<p>x " + ann.arg("Name") + "last</p>";
+        QTest::newRow("typed after an annotation, text after it")
+            << "<p>x " + ann.arg("Name") + " y</p>" << annEnd << "s" << QString() << QString()
+            << "<p>x " + ann.arg("Name") + "s y</p>";
+        QTest::newRow("plain text pasted at an annotation starting the block")
+            << "<p>" + ann.arg("Mother") + " said</p>" << blockStart << QString() << "zz words"
+            << QString() << "<p>zz words" + ann.arg("Mother") + " said</p>";
+        QTest::newRow("markup pasted at a tag starting the block")
+            << "<p>" + tag.arg("Mother") + " said</p>" << blockStart << QString() << "zz q"
+            << "<b>zz</b> q"
+            << "<p><b>zz</b> q" + tag.arg("Mother") + " said</p>";
+        QTest::newRow("paragraphs pasted at an annotation starting the block")
+            << "<p>" + ann.arg("Mother") + " said</p>" << blockStart << QString() << "zz\ntwo"
+            << "<p>zz</p><p>two</p>"
+            << "<p>zz</p><p>two" + ann.arg("Mother") + " said</p>";
+        QTest::newRow("a copy of a tag pasted at an annotation's start")
+            << "<p>" + ann.arg("Mother") + " said</p>" << inMarkStart << QString() << "zz"
+            << "<span data-hash=\"tg\" data-colour=\"red\" id=\"tg\" data-tag=\"T\">zz</span>"
+            << "<p>" + tag.arg("zz") + ann.arg("Mother") + " said</p>";
+        QTest::newRow("a heading's copy pasted at an annotation's start in a heading")
+            << "<h1>claim " + ann.arg("reinstated") + " x</h1>" << inMarkStart << QString() << "zz"
+            << "<h1>zz</h1>"
+            << "<h1>claim zz" + ann.arg("reinstated") + " x</h1>";
+        QTest::newRow("plain text pasted after an annotation")
+            << "<p>x " + ann.arg("Name") + "</p>" << annEnd << QString() << "zz words" << QString()
+            << "<p>x " + ann.arg("Name") + "zz words</p>";
+        QTest::newRow("markup pasted after an annotation")
+            << "<p>x " + ann.arg("Name") + "</p>" << annEnd << QString() << "zz"
+            << "<i>zz</i>"
+            << "<p>x " + ann.arg("Name") + "<i>zz</i></p>";
+    }
+    void textAtAMarksEdgeStaysOutsideIt()
+    {
+        QFETCH(QString, body);
+        QFETCH(QString, caret);
+        QFETCH(QString, typed);
+        QFETCH(QString, text);
+        QFETCH(QString, html);
+        QFETCH(QString, after);
+        if (typed.isEmpty()) {
+            PasteAtCaret(body, caret, text, html,
+                         QStringLiteral("editor.textContent.includes('zz')"));
+            if (QTest::currentTestFailed()) {
+                return;
+            }
+            QCOMPARE(F->InnerHtml(), after);
+            F->CheckUndoRedoAndReload(body, after);
+            return;
+        }
+        QVERIFY(F->LoadBody(body));
+        F->FocusPage();
+        F->Js(QStringLiteral("editor.focus(); getSelection().collapse(%1)").arg(caret));
+        F->Type(typed);
+        QCOMPARE(F->InnerHtml(), after);
+        // The caret stays after the typed text.
+        F->Type(QStringLiteral("!"));
+        QVERIFY(F->InnerHtml().contains(typed + QLatin1Char('!')));
+        QVERIFY(F->LoadBody(after));
+        QCOMPARE(F->CleanHtml(), after);
+    }
+
+    // A paragraph moved by cut and paste before an annotated paragraph leaves the annotation on
+    // its passage: the annotation's id, and so its note, stays with the words it was made on.
+    void paragraphMovedByCutAndPasteLeavesTheAnnotation()
+    {
+        const QString annotated = QStringLiteral(
+            "<p><span id=\"ann_a\" class=\"dm-annot\">Mother was tearful</span> but engaged "
+            "well.</p>");
+        QVERIFY(F->LoadBody(QStringLiteral("<p>Father was not at home.</p>") + annotated));
+        QVERIFY(F->SelectText(QStringLiteral("Father"), QStringLiteral("home.")));
+        F->Key(Qt::Key_X, Qt::ControlModifier);
+        F->Key(Qt::Key_Delete);
+        QCOMPARE(F->InnerHtml(), annotated);
+        F->Key(Qt::Key_V, Qt::ControlModifier);
+        QVERIFY(F->WaitJs(QStringLiteral("editor.textContent.includes('home.')")));
+        F->Key(Qt::Key_Return);
+        QCOMPARE(F->CleanHtml(), QStringLiteral("<p>Father was not at home.</p>") + annotated);
+    }
+
+    // A copy of tag text made while the tags are shown brings no highlight of the page's along
+    // (a highlight that would be no tag); a copied later passage of a tag the note no longer
+    // holds comes in as plain text, never as a passage of no tag.
+    void pastedCopiesOfTagsBringNoDisplayLookAndNoLostTag_data()
+    {
+        QTest::addColumn<QString>("select"); // from the start of the first text to the end of
+                                             // the second
+        QTest::addColumn<QString>("then");   // before the paste: "remove" the tag from its pane,
+                                             // "delete" the text that holds it, or nothing
+        QTest::addColumn<QString>("after");  // the paragraph the copy is pasted in
+        const QString passage =
+            QStringLiteral("<span data-hash=\"t1\" data-colour=\"yellow\">second part</span>");
+        QTest::newRow("part of a shown later passage")
+            << "cond|" << QString() << "<p>Target condhere</p>";
+        QTest::newRow("part of a shown first span")
+            << "irs|" << QString() << "<p>Target irshere</p>";
+        QTest::newRow("a shown passage with text around it")
+            << "mid|end" << QString() << "<p>Target mid&nbsp;" + passage + "&nbsp;endhere</p>";
+        QTest::newRow("a passage of a tag removed from its pane")
+            << "mid|end"
+            << "remove"
+            << "<p>Target mid&nbsp;second part&nbsp;endhere</p>";
+        QTest::newRow("a passage of a tag whose text went")
+            << "mid|end"
+            << "delete"
+            << "<p>Target mid&nbsp;second part&nbsp;endhere</p>";
+    }
+    void pastedCopiesOfTagsBringNoDisplayLookAndNoLostTag()
+    {
+        QFETCH(QString, select);
+        QFETCH(QString, then);
+        QFETCH(QString, after);
+        QVERIFY(F->LoadBody(QStringLiteral(
+            "<p>Start <span data-hash=\"t1\" data-colour=\"yellow\" id=\"t1\" "
+            "data-tag=\"T\">first</span> mid <span data-hash=\"t1\" data-colour=\"yellow\">second "
+            "part</span> end</p><p>Target here</p>")));
+        F->Send(Msg(QStringLiteral("showAll")));
+        QVERIFY(F->WaitJs(QStringLiteral("editor.querySelector('span.yellow') !== null")));
+        const QStringList ends = select.split(QLatin1Char('|'));
+        QVERIFY(F->SelectText(ends[0], ends[1]));
+        F->Key(Qt::Key_C, Qt::ControlModifier);
+        // The page shows the tags as before.
+        QVERIFY(F->WaitJs(QStringLiteral("editor.querySelectorAll('span.yellow').length === 2")));
+        if (then == QLatin1String("remove")) {
+            F->Send(
+                Msg(QStringLiteral("removeTag"), {{QStringLiteral("id"), QStringLiteral("t1")}}));
+        } else if (then == QLatin1String("delete")) {
+            QVERIFY(F->SelectText(QStringLiteral("Start"), QStringLiteral("end")));
+            F->Key(Qt::Key_Delete);
+        }
+        QVERIFY(F->WaitJs(then.isEmpty() ? QStringLiteral("true")
+                                         : QStringLiteral("!editor.querySelector('#t1')")));
+        F->FocusPage();
+        F->Js(QStringLiteral("editor.focus(); getSelection().collapse(editor.lastChild.firstChild, "
+                             "7)"));
+        F->Key(Qt::Key_V, Qt::ControlModifier);
+        QVERIFY(F->WaitJs(QStringLiteral("editor.lastChild.textContent !== 'Target here'")));
+        QCOMPARE(F->JsText(QStringLiteral("(function(){ const t = document.createElement("
+                                          "'template'); t.innerHTML = getCleanHTML();"
+                                          " return t.content.lastElementChild.outerHTML; })()")),
+                 after);
     }
 
     void loadClosesDialogsAndForgetsSelections_data()

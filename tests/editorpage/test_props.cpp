@@ -1,11 +1,11 @@
 // Seeded runs of random ordinary gestures on the editor page, each checked after every step:
-// no two elements share an id, each tag keeps one canonical span, no inline element holds a
-// block, nothing is loose in the editor's root and a list holds only items, the stored body
-// loads back as it is, no annotation span goes unless its text went, formatting and marking
-// keep the text, a copy or a display change keeps the body, and the host holds the body shown
-// once the page says it reported everything (and after a flush); undo and redo give back only
-// bodies the user saw, undoing every step gives the loaded body and redoing them all the body
-// before.
+// no two elements share an id, each tag keeps one canonical span, no inline element, paragraph
+// or heading holds a block, nothing is loose in the editor's root and a list holds only items,
+// the stored body loads back as it is, no annotation span goes unless its text went, formatting
+// and marking keep the text, a copy or a display change keeps the body, and the host holds the
+// body shown once the page says it reported everything (and after a flush); undo and redo give
+// back only bodies the user saw, undoing every step gives the loaded body and redoing them all
+// the body before.
 // EDITORPROPS_SEED ("7", "3,9" or "1-20") replays other seeds, EDITORPROPS_STEPS sets the
 // length; a failing seed prints its gestures.
 #include "pagefixture.h"

@@ -53,6 +53,36 @@ private:
             .arg(ACol);
     }
 
+    // The columns of the list button rows (see listButtonsBuildNoListInAParagraph).
+    static void ListButtonColumns()
+    {
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("to");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("after");
+    }
+
+    // The columns of the paragraph style rows (see paragraphStyleAppliesToTheLineOrItem).
+    static void LineStyleColumns()
+    {
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("to"); // empty: a caret at the start of from
+        QTest::addColumn<QString>("style");
+        QTest::addColumn<QString>("after");
+    }
+
+    // The columns of the paragraph style rows at a caret (see
+    // paragraphStyleAtACaretAfterTheLastLineBreak).
+    static void CaretStyleColumns()
+    {
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<QString>("caret"); // the caret's node and offset, as script
+        QTest::addColumn<QString>("style");
+        QTest::addColumn<QString>("after");
+    }
+
 private Q_SLOTS:
 
     void initTestCase() { F = std::make_unique<TEditorPageFixture>(); }
@@ -104,7 +134,8 @@ private Q_SLOTS:
         const QString label = QStringLiteral("document.getElementById('grid-label').textContent");
         QCOMPARE(F->JsText(label), QStringLiteral("Hover to select size"));
         F->MoveTo(F->CentreOf(GridCell(2, 3)));
-        QCOMPARE(F->JsText(label), QStringLiteral("3 × 4"));
+        // The pointer's move reaches the page on its own path: wait until the page has seen it.
+        QTRY_COMPARE_WITH_TIMEOUT(F->JsText(label), QStringLiteral("3 × 4"), 5000);
         QCOMPARE(F->Js(QStringLiteral("document.querySelectorAll('#table-grid .marked').length"))
                      .toInt(),
                  12);
@@ -392,6 +423,88 @@ private Q_SLOTS:
         QCOMPARE(F->InnerHtml(), QStringLiteral("<p>x</p><p>Z</p><p>end</p>"));
     }
 
+    // Tab and Shift+Tab in a table move to the next and the previous cell, from row to row and
+    // between the header and the body, selecting what the cell holds; in the last and the first
+    // cell they leave the caret where it is. The keyboard never leaves the note meanwhile.
+    void tabMovesBetweenCells_data()
+    {
+        QTest::addColumn<QString>("cell"); // the cell whose text's end holds the caret
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<QString>("cells"); // the cells' texts after typing "Z", with "|"
+        QTest::newRow("Tab into an empty cell") << "Column 2"
+                                                << "Tab"
+                                                << "Column 1|Column 2|Z|Ann";
+        QTest::newRow("Tab selects the next cell's text") << ""
+                                                          << "Tab"
+                                                          << "Column 1|Column 2||Z";
+        QTest::newRow("Shift+Tab back into the header") << ""
+                                                        << "Shift+Tab"
+                                                        << "Column 1|Z||Ann";
+        QTest::newRow("Tab, Tab, Shift+Tab") << "Column 1"
+                                             << "Tab Tab Shift+Tab"
+                                             << "Column 1|Z||Ann";
+        QTest::newRow("Tab in the last cell stays") << "Ann"
+                                                    << "Tab"
+                                                    << "Column 1|Column 2||AnnZ";
+        QTest::newRow("Shift+Tab in the first cell stays") << "Column 1"
+                                                           << "Shift+Tab"
+                                                           << "Column 1Z|Column 2||Ann";
+    }
+    void tabMovesBetweenCells()
+    {
+        QFETCH(QString, cell);
+        QFETCH(QString, keys);
+        QFETCH(QString, cells);
+        QVERIFY(F->LoadBody(QStringLiteral(
+            "<p>before</p><table><thead><tr><th>Column 1</th><th>Column 2</th></tr></thead>"
+            "<tbody><tr><td><br></td><td>Ann</td></tr></tbody></table><p>after</p>")));
+        F->FocusPage();
+        QVERIFY(
+            F->Js(QStringLiteral(
+                      "(function () { editor.focus(); const c = Array.from("
+                      "editor.querySelectorAll('th, td')).find((c) => c.textContent === %1);"
+                      " const t = c.firstChild; if (t.nodeType === 3)"
+                      " getSelection().collapse(t, t.length); else getSelection().collapse(c, 0);"
+                      " return true; })()")
+                      .arg(JsString(cell)))
+                .toBool());
+        for (const QString& key : keys.split(QLatin1Char(' '))) {
+            F->Key(Qt::Key_Tab, key == QLatin1String("Tab") ? Qt::NoModifier : Qt::ShiftModifier);
+            QCOMPARE(F->JsText(QStringLiteral("document.activeElement.id")),
+                     QStringLiteral("editor"));
+        }
+        F->Type(QStringLiteral("Z"));
+        QCOMPARE(F->JsText(QStringLiteral("Array.from(editor.querySelectorAll('th, td'))"
+                                          ".map((c) => c.textContent).join('|')")),
+                 cells);
+        QCOMPARE(F->JsText(QStringLiteral(
+                     "editor.firstChild.textContent + editor.lastChild.textContent")),
+                 QStringLiteral("beforeafter"));
+    }
+
+    // After the table dialog the caret stands in the table's first cell, its text selected:
+    // typing names the column, and Tab goes on to the next.
+    void insertedTableTakesTheCaret()
+    {
+        QVERIFY(F->LoadBody(QStringLiteral("<p>x</p>")));
+        F->ClickIntoEditor();
+        F->Click(QStringLiteral("#btn-table"));
+        QVERIFY(ModalOpen(QStringLiteral("modal-table")));
+        F->Click(QStringLiteral("#btn-table-insert"));
+        QVERIFY(!ModalOpen(QStringLiteral("modal-table")));
+        F->Type(QStringLiteral("Name"));
+        F->Key(Qt::Key_Tab);
+        F->Type(QStringLiteral("Role"));
+        F->Key(Qt::Key_Tab);
+        F->Key(Qt::Key_Tab);
+        F->Type(QStringLiteral("Ann"));
+        QCOMPARE(F->InnerHtml(),
+                 QStringLiteral("<p>x</p><table class=\"dm-striped\"><thead><tr><th>Name</th>"
+                                "<th>Role</th><th>Column 3</th></tr></thead><tbody><tr><td>Ann</td>"
+                                "<td><br></td><td><br></td></tr><tr><td><br></td><td><br></td>"
+                                "<td><br></td></tr></tbody></table><p><br></p>"));
+    }
+
     void menuOpensOnlyOnCellsAndClosesOnPressOutside()
     {
         QVERIFY(F->LoadBody(TwoByTwo));
@@ -414,11 +527,7 @@ private Q_SLOTS:
     // brings it again.
     void listButtonsBuildNoListInAParagraph_data()
     {
-        QTest::addColumn<QString>("body");
-        QTest::addColumn<QString>("from");
-        QTest::addColumn<QString>("to");
-        QTest::addColumn<QString>("button");
-        QTest::addColumn<QString>("after");
+        ListButtonColumns();
         QTest::newRow("a link in the line")
             << "<p>one <a href=\"https://x/\">two <i>three</i> five</a> four</p>"
             << "one"
@@ -610,6 +719,79 @@ private Q_SLOTS:
         QCOMPARE(F->CleanHtml(), after);
     }
 
+    // A list item standing outside any list (as pasted or loaded) becomes a list of its own;
+    // what follows it stays as it is.
+    void listButtonOnALooseItem_data()
+    {
+        ListButtonColumns();
+        QTest::newRow("bullets") << "<li>a</li><p>b</p>"
+                                 << "a"
+                                 << ""
+                                 << "#btn-ul"
+                                 << "<ul><li>a</li></ul><p>b</p>";
+        QTest::newRow("numbers, after a paragraph") << "<p>b</p><li>a <i>c</i></li>"
+                                                    << "a"
+                                                    << ""
+                                                    << "#btn-ol"
+                                                    << "<p>b</p><ol><li>a <i>c</i></li></ol>";
+    }
+    void listButtonOnALooseItem() { listButtonsBuildNoListInAParagraph(); }
+
+    // A new list joins a list of its kind right after it; an item nested in an item that leaves
+    // its list with it becomes a paragraph too.
+    void listButtonJoinsAndLeavesWhole_data()
+    {
+        ListButtonColumns();
+        QTest::newRow("a new list before a list of its kind") << "<p>a</p><ul><li>b</li></ul>"
+                                                              << "a"
+                                                              << ""
+                                                              << "#btn-ul"
+                                                              << "<ul><li>a</li><li>b</li></ul>";
+        QTest::newRow("a nested item leaving with its item")
+            << "<ul><li>a<ul><li>b</li></ul></li></ul>"
+            << "a"
+            << "b"
+            << "#btn-ul"
+            << "<p>a</p><p>b</p>";
+    }
+    void listButtonJoinsAndLeavesWhole() { listButtonsBuildNoListInAParagraph(); }
+
+    // A block restyled whole keeps its id.
+    void paragraphStyleKeepsTheBlocksId_data()
+    {
+        LineStyleColumns();
+        QTest::newRow("a paragraph made a heading") << "<p id=\"b1\">one</p><p>two</p>"
+                                                    << "one" << QString() << "h2"
+                                                    << "<h2 id=\"b1\">one</h2><p>two</p>";
+    }
+    void paragraphStyleKeepsTheBlocksId() { paragraphStyleAppliesToTheLineOrItem(); }
+
+    // The list button with the caret in an emptied item of a list (its text deleted, or a bold
+    // emptied in it) puts no list inside the item.
+    void listButtonInAnEmptiedItem_data()
+    {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("button");
+        QTest::newRow("bullets, empty item") << "<li></li>"
+                                             << "#btn-ul";
+        QTest::newRow("numbers, empty item") << "<li></li>"
+                                             << "#btn-ol";
+        QTest::newRow("numbers, emptied bold") << "<li><b></b></li>"
+                                               << "#btn-ol";
+    }
+    void listButtonInAnEmptiedItem()
+    {
+        QFETCH(QString, item);
+        QFETCH(QString, button);
+        QVERIFY(F->LoadBody(QStringLiteral("<ul><li>a</li>%1</ul>").arg(item)));
+        F->FocusPage();
+        F->Js(QStringLiteral("editor.focus(); const li = editor.querySelectorAll('li')[1];"
+                             " getSelection().collapse(li.firstChild || li, 0); true"));
+        F->Click(button);
+        QCOMPARE(F->Js(QStringLiteral("editor.querySelectorAll('li ul, li ol').length")).toInt(),
+                 0);
+    }
+
     // The paragraph-style menu restyles the line or the list item the selection reaches, each
     // run of selected lines in one block becoming one block of the style: no block ends up inside
     // a paragraph, a heading or a list, a list item leaves its list, a line already in a block of
@@ -617,11 +799,7 @@ private Q_SLOTS:
     // the selection stays on its text, one undo gives back the body and one redo the change.
     void paragraphStyleAppliesToTheLineOrItem_data()
     {
-        QTest::addColumn<QString>("body");
-        QTest::addColumn<QString>("from");
-        QTest::addColumn<QString>("to"); // empty: a caret at the start of from
-        QTest::addColumn<QString>("style");
-        QTest::addColumn<QString>("after");
+        LineStyleColumns();
         QTest::newRow("a list item made Normal") << "<ul><li>one</li><li>two</li></ul>"
                                                  << "two" << QString() << "p"
                                                  << "<ul><li>one</li></ul><p>two</p>";
@@ -737,10 +915,7 @@ private Q_SLOTS:
     // paragraph-style menu restyles that line, and makes no block inside the block.
     void paragraphStyleAtACaretAfterTheLastLineBreak_data()
     {
-        QTest::addColumn<QString>("body");
-        QTest::addColumn<QString>("caret"); // the caret's node and offset, as script
-        QTest::addColumn<QString>("style");
-        QTest::addColumn<QString>("after");
+        CaretStyleColumns();
         QTest::newRow("an empty paragraph between lists")
             << "<ul><li>a</li></ul><p><br></p><ul><li>b</li></ul>"
             << "editor.querySelector('p'), 1"
@@ -779,6 +954,25 @@ private Q_SLOTS:
                  style);
         F->CheckUndoRedoAndReload(body, after);
     }
+
+    // An empty paragraph that holds nothing but an empty inline element (a bold or a tag's span
+    // left by deleting their text) changes its kind whole, keeping that element, with a line
+    // break to show the empty line: no block inside it.
+    void paragraphStyleOnAnEmptyInline_data()
+    {
+        CaretStyleColumns();
+        QTest::newRow("an empty bold") << "<p>a</p><p><b></b></p><p>c</p>"
+                                       << "editor.querySelector('b'), 0"
+                                       << "h1"
+                                       << "<p>a</p><h1><b></b><br></h1><p>c</p>";
+        const QString tag = QStringLiteral(
+            "<span data-hash=\"t1\" data-colour=\"red\" id=\"t1\" data-tag=\"T\"></span>");
+        QTest::newRow("an empty tag span") << "<p>" + tag + "</p>"
+                                           << "editor.querySelector('span'), 0"
+                                           << "h2"
+                                           << "<h2>" + tag + "<br></h2>";
+    }
+    void paragraphStyleOnAnEmptyInline() { paragraphStyleAtACaretAfterTheLastLineBreak(); }
 
     void prettyPrintBreaksOnlyAtBlocks_data()
     {

@@ -546,8 +546,9 @@ private Q_SLOTS:
         QVERIFY(F->SelectText(QStringLiteral("b"), QStringLiteral("c")));
         F->Key(Qt::Key_V, Qt::ControlModifier);
         const QString pasted = F->InnerHtml();
+        // The "e" typed after the annotation's end stands outside it.
         QCOMPARE(pasted,
-                 QStringLiteral("<p>azz<span id=\"ann_k1\" class=\"dm-annot\">de</span></p>"));
+                 QStringLiteral("<p>azz<span id=\"ann_k1\" class=\"dm-annot\">d</span>e</p>"));
         F->Type(QStringLiteral("x"));
         const QString last = F->InnerHtml();
         QCOMPARE(F->JsText(QStringLiteral("editor.textContent")), QStringLiteral("azzxde"));

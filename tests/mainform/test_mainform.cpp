@@ -833,7 +833,7 @@ private Q_SLOTS:
         const qsizetype shown = dlgseam::Shown().size();
         QTest::keyClick(form.SearchEdit(), Qt::Key_S, Qt::ControlModifier);
         QTRY_VERIFY_WITH_TIMEOUT(!form.WaitingForPage(), 500);
-        QTest::qWait(50);
+        DrainEvents();
         QCOMPARE(dlgseam::Shown().size(), shown);
         QCOMPARE(form.NoteEditor()->TitleEdit()->text(), QString("Changed title"));
         QCOMPARE(form.NoteEditor()->SaveStatus(), QString("Not saved"));
@@ -893,7 +893,7 @@ private Q_SLOTS:
         dlgseam::PushAnswer(No());
         form.close();
         QTRY_COMPARE_WITH_TIMEOUT(dlgseam::Shown(), (QStringList{told, asked}), 2000);
-        QTest::qWait(50);
+        DrainEvents();
         QVERIFY(form.isVisible());
         QCOMPARE(form.NoteEditor()->TitleEdit()->text(), QString("Changed title"));
         QCOMPARE(AppDB->GetNote(s.Note1).Title, QString("Hearing bundle <draft>"));
@@ -969,7 +969,7 @@ private Q_SLOTS:
                 QCOMPARE(dlgseam::Shown()[0], loss);
             QCOMPARE(AppDB->GetNote(s.Note1).Title, QString("Renamed"));
             // Told once.
-            QTest::qWait(50);
+            DrainEvents();
             QCOMPARE(dlgseam::Shown().size(), lost ? 2 : 1);
         }
         QCOMPARE(AppDB->GetNote(s.Note1).Body,
@@ -1117,7 +1117,7 @@ private Q_SLOTS:
         fake.Answer("<p>typed again</p>");
         QTRY_VERIFY_WITH_TIMEOUT(!form.WaitingForPage(), 1500);
         QCOMPARE(AppDB->GetNote(shown).Body, QString("<p>typed again</p>"));
-        QTest::qWait(50);
+        DrainEvents();
         QCOMPARE(dlgseam::Shown().size(), lost ? 1 : 0);
         // The user goes on to the other note and closes the window.
         form.NoteListPane()->SelectNote(shown == s.Note1 ? s.Note2 : s.Note1);
@@ -1220,7 +1220,7 @@ private Q_SLOTS:
             fake.ProcessGone();
         QTRY_COMPARE_WITH_TIMEOUT(dlgseam::Shown().size(), shown.size(), 3000);
         QTRY_VERIFY_WITH_TIMEOUT(!form.WaitingForPage(), 1500);
-        QTest::qWait(50);
+        DrainEvents();
         QCOMPARE(dlgseam::Shown(), shown);
         if (steps.contains("rename"))
             QCOMPARE(AppDB->GetNote(s.Note1).Title, QString("Renamed"));
@@ -1272,7 +1272,7 @@ private Q_SLOTS:
             QTest::keyClick(form.SearchEdit(), Qt::Key_S, Qt::ControlModifier);
             QVERIFY(form.WaitingForPage());
             QTRY_VERIFY_WITH_TIMEOUT(!form.WaitingForPage(), 3000);
-            QTest::qWait(50);
+            DrainEvents();
         };
         // The second save is held behind the first and meets the same silence.
         dlgseam::PushAnswer(dlgseam::PressButton(QMessageBox::Ok));
@@ -1282,7 +1282,7 @@ private Q_SLOTS:
         QTest::keyClick(form.SearchEdit(), Qt::Key_S, Qt::ControlModifier);
         QTRY_VERIFY_WITH_TIMEOUT(fake.Last("flush", "token") != firstRequest, 3000);
         QTRY_VERIFY_WITH_TIMEOUT(!form.WaitingForPage(), 1500);
-        QTest::qWait(50);
+        DrainEvents();
         QCOMPARE(dlgseam::Shown(), QStringList{told});
         QVERIFY(editor->PageUnresponsive());
 

@@ -4,6 +4,7 @@
 #include "attachmentpane.h"
 #include "clock.h"
 #include "noteeditor.h"
+#include "wvwindowparent.h"
 
 #include <QComboBox>
 #include <QJsonArray>
@@ -633,6 +634,36 @@ private Q_SLOTS:
         QCOMPARE(FPage->LastSent().value("caret").toString(), QString("3"));
         QCOMPARE(FEditor->SaveStatus(), QString("Editor restarted"));
         QVERIFY(!FEditor->PageUnresponsive());
+    }
+
+    // A page started again takes the keyboard back when the user was typing in the page and has
+    // not gone elsewhere meanwhile; one who went to another control keeps it.
+    void pageStartedAgainTakesTheKeyboardOnlyFromThePage_data()
+    {
+        QTest::addColumn<bool>("movedAway");
+        QTest::newRow("nothing else took it") << false;
+        QTest::newRow("went to the title") << true;
+    }
+    void pageStartedAgainTakesTheKeyboardOnlyFromThePage()
+    {
+        QFETCH(bool, movedAway);
+        const int64_t a = Note("A", "<p>a</p>");
+        FPage->Ready();
+        FEditor->LoadNote(a);
+        FPage->Page(QJsonObject{{"type", "loadAck"}, {"seq", FPage->LastSeq()}});
+        FEditor->activateWindow();
+        FEditor->BrowserHost()->setFocus();
+        QTRY_VERIFY(FEditor->BrowserHost()->hasFocus());
+        FPage->ProcessGone();
+        // The dead page's view lets go of the keyboard; the user may take it elsewhere.
+        if (movedAway)
+            FEditor->TitleEdit()->setFocus();
+        else
+            FEditor->BrowserHost()->clearFocus();
+        FPage->Ready();
+        DrainEvents();
+        QCOMPARE(FEditor->TitleEdit()->hasFocus(), movedAway);
+        QCOMPARE(FEditor->BrowserHost()->hasFocus(), !movedAway);
     }
 
     // A page that ends before it is up is not started over and over; nothing waits for it.

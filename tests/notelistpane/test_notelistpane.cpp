@@ -328,6 +328,31 @@ private Q_SLOTS:
         QCOMPARE(AppDB->GetNote(FA).Id, FA);
     }
 
+    // Only Shift+F10 opens the note menu from the keyboard (as the Menu key does): F10 alone or
+    // with another modifier is left to the window.
+    void onlyShiftF10OpensTheMenu_data()
+    {
+        QTest::addColumn<int>("mods");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("Shift+F10") << int(Qt::ShiftModifier) << true;
+        QTest::newRow("F10") << int(Qt::NoModifier) << false;
+        QTest::newRow("Ctrl+Shift+F10") << int(Qt::ControlModifier | Qt::ShiftModifier) << false;
+    }
+    void onlyShiftF10OpensTheMenu()
+    {
+        QFETCH(int, mods);
+        QFETCH(bool, opens);
+        std::unique_ptr<TNoteListPane> pane(NewPane());
+        QListWidget* list = pane->List();
+        pane->ShowNotebook(FWork);
+        ClickRow(list, 0);
+        list->setFocus();
+        QVERIFY(!pane->NoteMenu()->isVisible());
+        QTest::keyClick(list, Qt::Key_F10, Qt::KeyboardModifiers(mods));
+        QCOMPARE(pane->NoteMenu()->isVisible(), opens);
+        pane->NoteMenu()->hide();
+    }
+
     // A refill keeps the current row, so the keys go on from the row last clicked.
     void refillKeepsTheCurrentRow()
     {
