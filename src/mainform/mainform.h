@@ -51,6 +51,10 @@ public:
     void OnNotebookSelected(QObject* ASender, int64_t ANotebookId);
     void OnTagSelected(QObject* ASender, int64_t ATagId);
     void OnNoteSelected(QObject* ASender, int64_t ANoteId);
+    // Writes the selection to be restored at the next start. A file another program holds is
+    // not waited for: what could not be written is written at the next selection, or at the
+    // close (AClosing, which waits briefly and then gives it up).
+    void RememberSelection(bool AClosing = false);
     void OnNoteCreated(QObject* ASender);
     void OnNoteDeleted(QObject* ASender);
     void OnNoteMoved(QObject* ASender);
@@ -235,6 +239,9 @@ private:
     QString FLostTypingText;
     bool FLostTypingTold = false;
     std::vector<std::pair<int64_t, QString>> FLostNotes; // note, and how the user is told of it
+    // The last notebook and note chosen and not yet written; -1 is written already.
+    int32_t FRememberNotebook = -1;
+    int32_t FRememberNote = -1;
     // Holds the input during a wait and the page's input until it shows the note it was sent.
     TInputHold* FWaitHold = nullptr;
     std::deque<TWaitingCommand> FAfterWait;
