@@ -2,10 +2,35 @@
 // Messaging
 // ---------------------------------------------------------------------------------------------
 
+// The messages between the page and the host are listed once, in messages.list, which the
+// build gives the page as PAGE_MESSAGES. A message crosses with the members listed for it, in
+// the list's order; a type or member that is not listed stays here, with a console error.
+function _own(obj, key) {
+  return Object.prototype.hasOwnProperty.call(obj, key);
+}
+
+function _listedMembers(msg, members) {
+  const listed = { type: msg.type };
+  for (const name of members) {
+    if (_own(msg, name)) listed[name] = msg[name];
+  }
+  return listed;
+}
+
 function postToHost(obj) {
+  if (typeof obj.type !== 'string' || !_own(PAGE_MESSAGES.toHost, obj.type)) {
+    console.error('Message not listed:', obj.type);
+    return;
+  }
+  const members = PAGE_MESSAGES.toHost[obj.type];
+  for (const name of Object.keys(obj)) {
+    if (name !== 'type' && !members.includes(name)) {
+      console.error('Member not listed:', obj.type, name);
+    }
+  }
   const wv = window.chrome && window.chrome.webview;
   if (wv && typeof wv.postMessage === 'function') {
-    wv.postMessage(obj);
+    wv.postMessage(_listedMembers(obj, members));
   }
 }
 
@@ -19,32 +44,49 @@ function _withLoad(obj) {
   return obj;
 }
 
+// What each message from the host does, by its type; a handler is given the message with only
+// the members listed for it.
+const _fromHost = {
+  load: (msg) => loadContent(_str(msg.html), _str(msg.seq), _placeFrom(msg)),
+  flush: (msg) => {
+    flushPendingReport();
+    postToHost({ type: 'flushAck', token: _str(msg.token) });
+  },
+  setViewMode: (msg) => setViewMode(msg.readOnly === true),
+  showAll: () => showAllTags(),
+  hideAll: () => hideAllTags(),
+  showTag: (msg) => showTag(_str(msg.id), _str(msg.colour)),
+  fadeTag: (msg) => fadeTag(_str(msg.id), _str(msg.colour)),
+  hideTag: (msg) => hideTag(_str(msg.id)),
+  showColour: (msg) => showColour(_str(msg.colour)),
+  hideColour: (msg) => hideColour(_str(msg.colour)),
+  removeTag: (msg) => removeTag(_str(msg.id)),
+  renameTag: (msg) => renameTag(_str(msg.id), _str(msg.name)),
+  recolourTag: (msg) => recolourTag(_str(msg.id), _str(msg.colour)),
+  scrollAnnotation: (msg) => scrollToAnnotation(_str(msg.spanId)),
+  removeAnnotSpan: (msg) => removeAnnotSpan(_str(msg.spanId)),
+  openTagModal: () => openTagModal(),
+  openAnnotModal: () => openAnnotModal(),
+};
+
+// The handlers are the listed messages, no more and no fewer: a page that differs from the list
+// does not start (and so says "ready" to no one).
+(function checkHandlersAreListed() {
+  const listed = Object.keys(PAGE_MESSAGES.toPage).sort().join(' ');
+  const handled = Object.keys(_fromHost).sort().join(' ');
+  if (listed !== handled) {
+    throw new Error(`The page handles "${handled}", the list has "${listed}"`);
+  }
+})();
+
 function handleFromHost(msg) {
   // Late typing goes first: it was given before the message.
   insertLateText();
-  switch (msg.type) {
-    case 'load': loadContent(_str(msg.html), _str(msg.seq), _placeFrom(msg)); break;
-    case 'flush':
-      flushPendingReport();
-      postToHost({ type: 'flushAck', token: _str(msg.token) });
-      break;
-    case 'setViewMode': setViewMode(msg.readOnly === true); break;
-    case 'showAll': showAllTags(); break;
-    case 'hideAll': hideAllTags(); break;
-    case 'showTag': showTag(_str(msg.id), _str(msg.colour)); break;
-    case 'fadeTag': fadeTag(_str(msg.id), _str(msg.colour)); break;
-    case 'hideTag': hideTag(_str(msg.id)); break;
-    case 'showColour': showColour(_str(msg.colour)); break;
-    case 'hideColour': hideColour(_str(msg.colour)); break;
-    case 'removeTag': removeTag(_str(msg.id)); break;
-    case 'renameTag': renameTag(_str(msg.id), _str(msg.name)); break;
-    case 'recolourTag': recolourTag(_str(msg.id), _str(msg.colour)); break;
-    case 'scrollAnnotation': scrollToAnnotation(_str(msg.spanId)); break;
-    case 'removeAnnotSpan': removeAnnotSpan(_str(msg.spanId)); break;
-    case 'openTagModal': openTagModal(); break;
-    case 'openAnnotModal': openAnnotModal(); break;
-    default: console.warn('Unknown message type:', msg.type);
+  if (typeof msg.type !== 'string' || !_own(PAGE_MESSAGES.toPage, msg.type)) {
+    console.warn('Unknown message type:', msg.type);
+    return;
   }
+  _fromHost[msg.type](_listedMembers(msg, PAGE_MESSAGES.toPage[msg.type]));
 }
 
 function notifyChanged() {

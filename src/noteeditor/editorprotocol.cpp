@@ -4,6 +4,7 @@
 #include "database.h"
 #include "dlgseam.h"
 #include "guarded.h"
+#include "pagemessages.h"
 #include "wvwindowparent.h"
 
 #include <QApplication>
@@ -15,6 +16,11 @@
 #include <QTimer>
 #include <QUrl>
 #include <algorithm>
+#include <optional>
+
+using pagemessages::Message;
+using pagemessages::TToHost;
+using pagemessages::TToPage;
 
 namespace {
 
@@ -45,16 +51,53 @@ QString Member(const QJsonObject& AMsg, const char* AName)
     return JsonText(AMsg.value(QLatin1String(AName)));
 }
 
-QString Message(const char* AType, std::initializer_list<std::pair<const char*, QString>> AMembers)
+// The listed message a page's message of type AType is; none for a type the list lacks.
+std::optional<TToHost> HostMessageOf(const QString& AType)
 {
-    QString json = QStringLiteral("{\"type\":\"") + QLatin1String(AType) + u'"';
-    for (const auto& [name, value] : AMembers)
-        json += QStringLiteral(",\"") + QLatin1String(name) + QStringLiteral("\":\"") +
-                JSONEscapeStr(value) + u'"';
-    return json + u'}';
+    for (std::size_t i = 0; i < std::size(pagemessages::ToHost); ++i)
+        if (const std::string_view type = pagemessages::ToHost[i].Type;
+            AType == QLatin1String(type.data(), qsizetype(type.size())))
+            return static_cast<TToHost>(i);
+    return std::nullopt;
+}
+
+// A page's message with only "type" and the members the list gives it.
+QJsonObject ListedMembers(TToHost AType, const QJsonObject& AMsg)
+{
+    QJsonObject listed;
+    listed.insert(QLatin1String("type"), AMsg.value(QLatin1String("type")));
+    pagemessages::ForEachMember(pagemessages::ToHost[static_cast<std::size_t>(AType)].Members,
+                                [&](std::string_view AName) {
+                                    const QString name = QString::fromUtf8(AName);
+                                    if (const auto it = AMsg.constFind(name); it != AMsg.constEnd())
+                                        listed.insert(name, *it);
+                                });
+    return listed;
 }
 
 } // namespace
+
+std::optional<QString> pagemessages::TMemberValue::Json() const
+{
+    if (FBool)
+        return *FBool ? QStringLiteral("true") : QStringLiteral("false");
+    if (FText)
+        return u'"' + JSONEscapeStr(*FText) + u'"';
+    return std::nullopt;
+}
+
+QString pagemessages::WriteMessage(const TListedMessage& AListed, const TGivenMembers& AGiven)
+{
+    QString json = QStringLiteral("{\"type\":\"") + QString::fromUtf8(AListed.Type) + u'"';
+    ForEachMember(AListed.Members, [&](std::string_view AName) {
+        for (const auto& [given, value] : AGiven)
+            if (given == AName)
+                if (const std::optional<QString> text = value->Json())
+                    json += QStringLiteral(",\"") + QString::fromUtf8(AName) +
+                            QStringLiteral("\":") + *text;
+    });
+    return json + u'}';
+}
 
 void TNoteEditor::SendToJS(const QString& AJsonStr)
 {
@@ -118,12 +161,18 @@ void TNoteEditor::HandleJSMessage(const QString& AJsonStr)
     const QJsonDocument doc = QJsonDocument::fromJson(AJsonStr.toUtf8(), &error);
     if (error.error != QJsonParseError::NoError || !doc.isObject())
         return;
-    const QJsonObject msg = doc.object();
-    if (!msg.contains(QLatin1String("type")))
+    const QJsonObject whole = doc.object();
+    if (!whole.contains(QLatin1String("type")))
         return;
     PageHeardFrom();
-    const QString type = Member(msg, "type");
-    if (type == QLatin1String("ready")) {
+    const std::optional<TToHost> kind = HostMessageOf(Member(whole, "type"));
+    if (!kind)
+        return;
+    // Every listed message is handled here (the compiler warns of one that is not), and with
+    // only the members the list gives it.
+    const QJsonObject msg = ListedMembers(*kind, whole);
+    switch (*kind) {
+    case TToHost::Ready: {
         FRestarting = false;
         // A page started in place of one whose process ended, even when it came too late to be
         // waited for.
@@ -147,7 +196,7 @@ void TNoteEditor::HandleJSMessage(const QString& AJsonStr)
         } else if (FNoteId > 0) {
             DoLoadNote(FNoteId, restarted);
         } else {
-            SendToJS(QStringLiteral("{\"type\":\"setViewMode\",\"readOnly\":true}"));
+            SendToJS(Message<TToPage::SetViewMode>({{"readOnly", true}}));
         }
         if (restarted) {
             // Unless the user has changed the note meanwhile, the status says what happened (a
@@ -160,17 +209,23 @@ void TNoteEditor::HandleJSMessage(const QString& AJsonStr)
             if (!AwaitingLoad())
                 NotifyLoadShown();
         }
-    } else if (type == QLatin1String("editState")) {
+        break;
+    }
+    case TToHost::EditState: {
         bool current = false;
         const int64_t noteId = NoteOfLoad(msg, current);
         FUnreportedNote = msg.value(QLatin1String("pending")).toBool() ? noteId : 0;
         if (current)
             FPlace = {FNoteId, Member(msg, "scroll"), Member(msg, "block"), Member(msg, "caret")};
-    } else if (type == QLatin1String("contentChanged")) {
+        break;
+    }
+    case TToHost::ContentChanged: {
         // A report carries all that the page holds.
         FUnreportedNote = 0;
         ReportContentChanged(msg);
-    } else if (type == QLatin1String("tagsUpdated")) {
+        break;
+    }
+    case TToHost::TagsUpdated: {
         bool current = false;
         NoteOfLoad(msg, current);
         if (!OnTagsUpdated || !current)
@@ -194,7 +249,9 @@ void TNoteEditor::HandleJSMessage(const QString& AJsonStr)
             }
         }
         OnTagsUpdated(this, tags);
-    } else if (type == QLatin1String("annotationCreated")) {
+        break;
+    }
+    case TToHost::AnnotationCreated: {
         bool current = false;
         const int64_t noteId = NoteOfLoad(msg, current);
         const QString spanId = Member(msg, "spanId");
@@ -218,19 +275,25 @@ void TNoteEditor::HandleJSMessage(const QString& AJsonStr)
             // Made in a note that is no longer shown: its record still belongs to that note.
             AppDB->CreateAnnotation(noteId, spanId, snippet, body);
         }
-    } else if (type == QLatin1String("annotationSpanClicked")) {
+        break;
+    }
+    case TToHost::AnnotationSpanClicked: {
         bool current = false;
         NoteOfLoad(msg, current);
         if (OnAnnotationSpanClicked && current)
             OnAnnotationSpanClicked(this, Member(msg, "spanId"));
-    } else if (type == QLatin1String("loadAck")) {
+        break;
+    }
+    case TToHost::LoadAck: {
         // Without a number it confirms the current load.
         bool ok = true;
         const QJsonValue seq = msg.value(QLatin1String("seq"));
         const int64_t n = seq.isUndefined() ? FLoadSeq : JsonText(seq).toLongLong(&ok);
         if (ok)
             FinishLoad(n);
-    } else if (type == QLatin1String("flushAck")) {
+        break;
+    }
+    case TToHost::FlushAck: {
         bool ok = false;
         const int64_t token = Member(msg, "token").toLongLong(&ok);
         if (!ok)
@@ -244,14 +307,20 @@ void TNoteEditor::HandleJSMessage(const QString& AJsonStr)
             if (OnLateAnswersSaved)
                 OnLateAnswersSaved(this);
         }
-    } else if (type == QLatin1String("inputRead")) {
+        break;
+    }
+    case TToHost::InputRead: {
         if (!FInputMarks.empty())
             FinishInputMark(FInputMarks.front().Token);
-    } else if (type == QLatin1String("openLink")) {
+        break;
+    }
+    case TToHost::OpenLink: {
         // Links of a note open in the user's browser, never in place of the page.
         const QUrl url = OpenableLinkUrl(Member(msg, "url"));
         if (!url.isEmpty())
             OpenUrlExternally(url);
+        break;
+    }
     }
 }
 
@@ -273,7 +342,7 @@ void TNoteEditor::RequestPendingEdit(std::function<void(bool)> AThen)
     const int64_t token = ++FFlushToken;
     FFlushRequests.push_back({token, std::move(AThen)});
     ShowSaveStatus();
-    SendToJS(Message("flush", {{"token", QString::number(token)}}));
+    SendToJS(Message<TToPage::Flush>({{"token", QString::number(token)}}));
     if (PageUnresponsive())
         QTimer::singleShot(0, this, Guarded([this, token] { FinishFlush(token, false); }));
     else
@@ -468,25 +537,25 @@ void TNoteEditor::HandleTagAction(const QString& AId, const QString& AColour,
     if (!FReady)
         return;
     if (AAction == QLatin1String("showAll"))
-        SendToJS(Message("showAll", {}));
+        SendToJS(Message<TToPage::ShowAll>());
     else if (AAction == QLatin1String("hideAll"))
-        SendToJS(Message("hideAll", {}));
+        SendToJS(Message<TToPage::HideAll>());
     else if (AAction == QLatin1String("show"))
-        SendToJS(Message("showTag", {{"id", AId}, {"colour", AColour}}));
+        SendToJS(Message<TToPage::ShowTag>({{"id", AId}, {"colour", AColour}}));
     else if (AAction == QLatin1String("fade"))
-        SendToJS(Message("fadeTag", {{"id", AId}, {"colour", AColour}}));
+        SendToJS(Message<TToPage::FadeTag>({{"id", AId}, {"colour", AColour}}));
     else if (AAction == QLatin1String("hide"))
-        SendToJS(Message("hideTag", {{"id", AId}}));
+        SendToJS(Message<TToPage::HideTag>({{"id", AId}}));
     else if (AAction == QLatin1String("showColour"))
-        SendToJS(Message("showColour", {{"colour", AColour}}));
+        SendToJS(Message<TToPage::ShowColour>({{"colour", AColour}}));
     else if (AAction == QLatin1String("hideColour"))
-        SendToJS(Message("hideColour", {{"colour", AColour}}));
+        SendToJS(Message<TToPage::HideColour>({{"colour", AColour}}));
     else if (AAction == QLatin1String("remove"))
-        SendToJS(Message("removeTag", {{"id", AId}}));
+        SendToJS(Message<TToPage::RemoveTag>({{"id", AId}}));
     else if (AAction == QLatin1String("rename"))
-        SendToJS(Message("renameTag", {{"id", AId}, {"name", AColour}}));
+        SendToJS(Message<TToPage::RenameTag>({{"id", AId}, {"name", AColour}}));
     else if (AAction == QLatin1String("recolour"))
-        SendToJS(Message("recolourTag", {{"id", AId}, {"colour", AColour}}));
+        SendToJS(Message<TToPage::RecolourTag>({{"id", AId}, {"colour", AColour}}));
 }
 
 void TNoteEditor::HandleAnnotationAction(const QString& ASpanId, const QString& AAction)
@@ -494,7 +563,7 @@ void TNoteEditor::HandleAnnotationAction(const QString& ASpanId, const QString& 
     if (!FReady)
         return;
     if (AAction == QLatin1String("scroll"))
-        SendToJS(Message("scrollAnnotation", {{"spanId", ASpanId}}));
+        SendToJS(Message<TToPage::ScrollAnnotation>({{"spanId", ASpanId}}));
     else if (AAction == QLatin1String("remove"))
-        SendToJS(Message("removeAnnotSpan", {{"spanId", ASpanId}}));
+        SendToJS(Message<TToPage::RemoveAnnotSpan>({{"spanId", ASpanId}}));
 }

@@ -4,6 +4,7 @@
 #include "database.h"
 #include "dlgseam.h"
 #include "guarded.h"
+#include "pagemessages.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -16,6 +17,10 @@
 #include <QTimer>
 #include <algorithm>
 #include <cmath>
+#include <optional>
+
+using pagemessages::Message;
+using pagemessages::TToPage;
 
 namespace {
 
@@ -367,21 +372,25 @@ void TNoteEditor::DoLoadNote(int64_t ANoteId, bool AAtPlace)
     // Reports of older loads than these cannot be in flight any more.
     while (FLoadNotes.size() > 64)
         FLoadNotes.erase(FLoadNotes.begin());
-    QString place;
-    if (AAtPlace && FPlace.NoteId == ANoteId)
-        place = QStringLiteral(",\"scroll\":\"") + JSONEscapeStr(FPlace.Scroll) +
-                QStringLiteral("\",\"block\":\"") + JSONEscapeStr(FPlace.Block) +
-                QStringLiteral("\",\"caret\":\"") + JSONEscapeStr(FPlace.Caret) + u'"';
+    // The page shows the note where it was when it is shown again in place of a page that ended.
+    const bool atPlace = AAtPlace && FPlace.NoteId == ANoteId;
+    const auto place = [atPlace](const QString& AValue) {
+        return atPlace ? std::optional<QString>(AValue) : std::nullopt;
+    };
     // The page puts the caret into the body as it shows the note, before it confirms the load
     // and is given the keys held back until then.
     const bool focusBody = ANoteId != 0 && std::exchange(FFocusBodyOf, 0) == ANoteId;
-    if ((AAtPlace && FRefocus) || focusBody)
-        place += QStringLiteral(",\"focus\":\"true\"");
-    SendToJS(QStringLiteral("{\"type\":\"load\",\"html\":\"") + JSONEscapeStr(FCurrentHTML) +
-             QStringLiteral("\",\"seq\":\"") + QString::number(FLoadSeq) + u'"' + place + u'}');
+    const bool focus = (AAtPlace && FRefocus) || focusBody;
+    SendToJS(Message<TToPage::Load>(
+        {{"html", FCurrentHTML},
+         {"seq", QString::number(FLoadSeq)},
+         {"scroll", place(FPlace.Scroll)},
+         {"block", place(FPlace.Block)},
+         {"caret", place(FPlace.Caret)},
+         {"focus", focus ? std::optional(QStringLiteral("true")) : std::nullopt}}));
     // Without a note the page takes no typing.
     if (ANoteId == 0)
-        SendToJS(QStringLiteral("{\"type\":\"setViewMode\",\"readOnly\":true}"));
+        SendToJS(Message<TToPage::SetViewMode>({{"readOnly", true}}));
     WatchForAnswer();
     FTagStrip->LoadForNote(ANoteId);
     FAttachPane->LoadForNote(ANoteId);
@@ -410,14 +419,13 @@ void TNoteEditor::Clear()
     if (FReady) {
         ++FLoadSeq;
         FLoadNotes[FLoadSeq] = 0;
-        SendToJS(QStringLiteral("{\"type\":\"load\",\"html\":\"\",\"seq\":\"") +
-                 QString::number(FLoadSeq) + QStringLiteral("\"}"));
+        SendToJS(Message<TToPage::Load>({{"html", QString()}, {"seq", QString::number(FLoadSeq)}}));
         WatchForAnswer();
     }
     SetTitleLocked(true);
     FSummaryToggle->setEnabled(false);
     if (FReady)
-        SendToJS(QStringLiteral("{\"type\":\"setViewMode\",\"readOnly\":true}"));
+        SendToJS(Message<TToPage::SetViewMode>({{"readOnly", true}}));
     FTagStrip->LoadForNote(0);
     FAttachPane->LoadForNote(0);
     FDirty = false;
@@ -657,15 +665,14 @@ void TNoteEditor::ToggleEditView()
     if (FNoteId == 0)
         return;
     FEditMode = !FEditMode;
-    SendToJS(FEditMode ? QStringLiteral("{\"type\":\"setViewMode\",\"readOnly\":false}")
-                       : QStringLiteral("{\"type\":\"setViewMode\",\"readOnly\":true}"));
+    SendToJS(Message<TToPage::SetViewMode>({{"readOnly", !FEditMode}}));
 }
 
 void TNoteEditor::OpenTagModal()
 {
     if (!FReady)
         return;
-    SendToJS(QStringLiteral("{\"type\":\"openTagModal\"}"));
+    SendToJS(Message<TToPage::OpenTagModal>());
     FWVFocusTimer->stop();
     FWVFocusTimer->start();
 }
@@ -674,7 +681,7 @@ void TNoteEditor::OpenAnnotModal()
 {
     if (!FReady)
         return;
-    SendToJS(QStringLiteral("{\"type\":\"openAnnotModal\"}"));
+    SendToJS(Message<TToPage::OpenAnnotModal>());
     FWVFocusTimer->stop();
     FWVFocusTimer->start();
 }

@@ -160,6 +160,9 @@ private Q_SLOTS:
                                   << QStringLiteral("WebView2 message parse error:");
         QTest::newRow("null") << QStringLiteral("null")
                               << QStringLiteral("WebView2 message parse error:");
+        QTest::newRow("a name every object has")
+            << QStringLiteral("{\"type\":\"constructor\"}")
+            << QStringLiteral("Unknown message type: constructor");
     }
     void badMessagesOnlyWriteToConsole()
     {
@@ -315,6 +318,39 @@ private Q_SLOTS:
             " r.setEnd(s.focusNode, s.focusOffset); return r.toString(); })()"));
         QCOMPARE(caret.isNull() ? QString() : caret.toString(), before);
         QCOMPARE(F->Js(QStringLiteral("document.activeElement === editor")).toBool(), focus);
+    }
+
+    // What the page sends crosses as messages.list gives it: a type or a member the list does
+    // not have stays in the page with a console error, and members go in the list's order.
+    void pageSendsOnlyListedMessages_data()
+    {
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<QString>("posted");
+        QTest::addColumn<QString>("console");
+        QTest::newRow("unlisted type") << QStringLiteral("postToHost({ type: 'bogus', html: 'x' })")
+                                       << QString() << QStringLiteral("Message not listed: bogus");
+        QTest::newRow("unlisted member")
+            << QStringLiteral("postToHost({ type: 'openLink', url: 'https://a.example/', x: 1 })")
+            << QStringLiteral("{\"type\":\"openLink\",\"url\":\"https://a.example/\"}")
+            << QStringLiteral("Member not listed: openLink x");
+        QTest::newRow("members out of order")
+            << QStringLiteral("postToHost({ seq: '4', length: 2, type: 'loadAck' })")
+            << QStringLiteral("{\"type\":\"loadAck\",\"length\":2,\"seq\":\"4\"}") << QString();
+    }
+    void pageSendsOnlyListedMessages()
+    {
+        QFETCH(QString, script);
+        QFETCH(QString, posted);
+        QFETCH(QString, console);
+        F->ClearPosts();
+        F->Page()->FConsole.clear();
+        F->Js(script + QStringLiteral(", 0"));
+        QTest::qWait(100);
+        QCOMPARE(F->Page()->FConsole, console.isEmpty() ? QStringList() : QStringList{console});
+        const QList<TPosted> posts = F->Posts();
+        QCOMPARE(posts.size(), posted.isEmpty() ? 0 : 1);
+        if (!posted.isEmpty())
+            QCOMPARE(posts[0].Json, posted);
     }
 
     void flushAnswersAfterThePendingReport()
