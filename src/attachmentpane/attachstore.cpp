@@ -55,7 +55,8 @@ QString ExportFileName(const QString& AFileName)
     while (dots < name.size() && name.at(dots) == u'.')
         ++dots;
     name = name.mid(dots);
-    return name.isEmpty() ? QStringLiteral("attachment") : name;
+    // A name of blanks alone suggests no file at all.
+    return TrimControls(name).isEmpty() ? QStringLiteral("attachment") : name;
 }
 
 bool CanPreview(const QString& AMimeType)

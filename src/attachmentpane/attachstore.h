@@ -16,7 +16,7 @@ QString FileUrl(const QString& AFullPath);
 // The MIME type by the extension of the name, compared in lower case.
 QString MimeTypeForFile(const QString& AFileName);
 // The name an export suggests for an attachment named AFileName: its last part only (no
-// folder, no leading dots), or "attachment" when nothing is left.
+// folder, no leading dots), or "attachment" when nothing but blanks is left.
 QString ExportFileName(const QString& AFileName);
 // True for PDF, HTML, plain text and every image type.
 bool CanPreview(const QString& AMimeType);

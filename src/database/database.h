@@ -11,6 +11,8 @@
 #include <QSet>
 #include <QString>
 #include <memory>
+#include <utility>
+#include <vector>
 
 // The schema version this program writes; a file of a higher one is opened but never changed
 // at open.
@@ -88,6 +90,10 @@ public:
     // A setting of settingkeys.h, read with its own default.
     int32_t GetSettingInt(const TIntSetting& ASetting);
     void SetSettingInt(const TIntSetting& ASetting, int32_t AValue);
+    // Bookkeeping settings written together in one commit. With AWait false a file held by
+    // another program is not waited for. Returns false, having written none of them, when the
+    // file stayed busy; any other failure raises as every write does.
+    bool TrySetSettingInts(const std::vector<std::pair<TIntSetting, int32_t>>& AValues, bool AWait);
 
 private:
     friend class TDatabaseTestAccess;

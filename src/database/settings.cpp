@@ -1,5 +1,6 @@
 #include "database.h"
 
+#include <QScopeGuard>
 #include <cstdint>
 
 QString TDatabase::GetSetting(const QString& AKey, const QString& ADefault)
@@ -73,4 +74,33 @@ int32_t TDatabase::GetSettingInt(const TIntSetting& ASetting)
 void TDatabase::SetSettingInt(const TIntSetting& ASetting, int32_t AValue)
 {
     SetSettingInt(ASetting.Key, AValue);
+}
+
+bool TDatabase::TrySetSettingInts(const std::vector<std::pair<TIntSetting, int32_t>>& AValues,
+                                  bool AWait)
+{
+    if (!AWait)
+        FConn->SetBusyTimeout(0);
+    auto restore = qScopeGuard([this, AWait] {
+        if (!AWait)
+            FConn->SetBusyTimeout(sqlitelib::BusyTimeoutMs);
+    });
+    try {
+        for (const auto& [setting, value] : AValues) {
+            auto q = NewQ();
+            q->SetSQL(QStringLiteral("INSERT INTO settings (key, value) VALUES (:k, :v) ON "
+                                     "CONFLICT(key) DO UPDATE SET value=excluded.value"));
+            q->BindText("k", setting.Key);
+            q->BindText("v", QString::number(value));
+            q->ExecSQL();
+        }
+        Commit();
+    } catch (const ESQLiteError& e) {
+        if (!e.Busy())
+            throw;
+        // Nothing of it stays behind, nor any lock it took.
+        FConn->RollBackQuietly();
+        return false;
+    }
+    return true;
 }

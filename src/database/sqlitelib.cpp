@@ -276,6 +276,12 @@ void TSQLConnection::RunPlain(const char* ASQL)
     }
 }
 
+void TSQLConnection::SetBusyTimeout(int AMs)
+{
+    if (FHandle)
+        Api().busy_timeout(FHandle, AMs);
+}
+
 void TSQLConnection::ExecuteDirect(const QString& ASQL)
 {
     if (!FHandle)

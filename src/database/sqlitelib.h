@@ -22,6 +22,8 @@ class ESQLiteError : public std::runtime_error
 public:
     explicit ESQLiteError(const QString& AMessage, int ACode = 1);
     int Code() const { return FCode; }
+    // Whether another connection held the file for longer than the statement waited.
+    bool Busy() const { return (FCode & 0xff) == 5; }
     QString Message() const { return QString::fromUtf8(what()); }
 
 private:
@@ -79,6 +81,8 @@ public:
     // Whether the file was opened for reading only (it is write-protected).
     bool ReadOnly() const;
     sqlite3* Handle() const { return FHandle; }
+    // How long the connection's statements wait for a busy file; 0 does not wait.
+    void SetBusyTimeout(int AMs);
     // Ends the open transaction, if any, giving up what it has not committed; errors are
     // passed over. Its locks go with it.
     void RollBackQuietly();

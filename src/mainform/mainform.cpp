@@ -539,6 +539,7 @@ void TMainForm::closeEvent(QCloseEvent* AEvent)
 void TMainForm::FormClose()
 {
     FNoteEditor->SaveIfDirty();
+    RememberSelection(true);
     SaveLayout();
 }
 
@@ -629,8 +630,9 @@ void TMainForm::OnNotebookSelected(QObject*, int64_t ANotebookId)
     CloseNote();
     FDateLabel->clear();
     FNoteListPane->ShowNotebook(ANotebookId);
-    AppDB->SetSettingInt(settingkeys::LastNotebookId, static_cast<int32_t>(ANotebookId));
-    AppDB->SetSettingInt(settingkeys::LastNoteId, 0);
+    FRememberNotebook = static_cast<int32_t>(ANotebookId);
+    FRememberNote = 0;
+    RememberSelection();
 }
 
 void TMainForm::OnTagSelected(QObject*, int64_t ATagId)
@@ -655,7 +657,21 @@ void TMainForm::OnNoteSelected(QObject*, int64_t ANoteId)
     FAnnotationPane->Refresh(ANoteId);
     FLinksPane->LoadForNote(ANoteId);
     ShowNoteDates(ANoteId);
-    AppDB->SetSettingInt(settingkeys::LastNoteId, static_cast<int32_t>(ANoteId));
+    FRememberNote = static_cast<int32_t>(ANoteId);
+    RememberSelection();
+}
+
+void TMainForm::RememberSelection(bool AClosing)
+{
+    std::vector<std::pair<TIntSetting, int32_t>> values;
+    if (FRememberNotebook >= 0)
+        values.emplace_back(settingkeys::LastNotebookId, FRememberNotebook);
+    if (FRememberNote >= 0)
+        values.emplace_back(settingkeys::LastNoteId, FRememberNote);
+    if (values.empty() || !AppDB->TrySetSettingInts(values, AClosing))
+        return;
+    FRememberNotebook = -1;
+    FRememberNote = -1;
 }
 
 void TMainForm::ShowNoteDates(int64_t ANoteId)

@@ -50,6 +50,10 @@ public:
     void OnNotebookSelected(QObject* ASender, int64_t ANotebookId);
     void OnTagSelected(QObject* ASender, int64_t ATagId);
     void OnNoteSelected(QObject* ASender, int64_t ANoteId);
+    // Writes the selection to be restored at the next start. A file another program holds is
+    // not waited for: what could not be written is written at the next selection, or at the
+    // close (AClosing, which waits briefly and then gives it up).
+    void RememberSelection(bool AClosing = false);
     void OnNoteCreated(QObject* ASender);
     void OnNoteDeleted(QObject* ASender);
     void OnNoteMoved(QObject* ASender);
@@ -181,6 +185,9 @@ private:
     TInputHold* FInputHold = nullptr;
     // The wait for the page's pending edit, and the input held meanwhile.
     TPageInputGate* FPageGate = nullptr;
+    // The last notebook and note chosen and not yet written; -1 is written already.
+    int32_t FRememberNotebook = -1;
+    int32_t FRememberNote = -1;
     bool FCloseRequested = false;
     bool FClosing = false;
     // The event-loop level at which each handler in progress began, outermost first.

@@ -386,6 +386,8 @@ private Q_SLOTS:
                                       << "attachment";
         QTest::newRow("folder only") << "dir/"
                                      << "attachment";
+        QTest::newRow("only blanks") << "dir/  "
+                                     << "attachment";
         QTest::newRow("plain") << "minutes.2024.html"
                                << "minutes.2024.html";
     }

@@ -840,6 +840,62 @@ private Q_SLOTS:
         QCOMPARE(form.NoteEditor()->UnsavedNotes(), QStringList{"\"Changed title\""});
     }
 
+    // Another program holding the file in a read: choosing a note or a notebook still shows
+    // it, and what the window remembers of the choice is not worth a bare database error.
+    // Choosing while another program reads the file: the choice is made at once, a change to
+    // the note left is told once as not saved yet, and remembering the choice waits for the
+    // next one.
+    void choiceWhileAnotherProgramReads_data()
+    {
+        QTest::addColumn<bool>("notebook");
+        QTest::addColumn<bool>("changed");
+        QTest::newRow("note") << false << false;
+        QTest::newRow("notebook") << true << false;
+        QTest::newRow("note, changed title") << false << true;
+    }
+    void choiceWhileAnotherProgramReads()
+    {
+        QFETCH(bool, notebook);
+        QFETCH(bool, changed);
+        TSampleWindow w;
+        QVERIFY(QTest::qWaitForWindowActive(&w.Form));
+        QCOMPARE(Setting(settingkeys::LastNoteId.Key), int(w.S.Note1));
+        if (changed)
+            w.Form.NoteEditor()->TitleEdit()->setText("Changed title");
+        TSQLConnection reader(w.Store.Path("quorvel.db"));
+        reader.Open();
+        reader.ExecuteDirect("BEGIN");
+        reader.ExecuteDirect("SELECT count(*) FROM notes");
+        auto end = qScopeGuard([&] { reader.ExecuteDirect("COMMIT"); });
+        if (changed)
+            dlgseam::PushAnswer(dlgseam::PressButton(QMessageBox::Ok));
+        if (notebook) {
+            w.Form.NotebookPane()->SelectNotebook(w.S.Home);
+            QCOMPARE(w.Form.NoteListPane()->List()->count(), 1);
+        } else {
+            w.Form.NoteListPane()->SelectNote(w.S.Note2);
+            QCOMPARE(w.Form.NoteEditor()->NoteId(), w.S.Note2);
+            QCOMPARE(w.Form.NoteEditor()->TitleEdit()->text(), AppDB->GetNote(w.S.Note2).Title);
+        }
+        QTest::qWait(50);
+        const QStringList told{
+            "Quorvel|The changes to \"Changed title\" could not be saved yet: the database file "
+            "is in use by another program.\r\nThey stay in Quorvel and will be saved again; "
+            "closing Quorvel before that would lose them."};
+        QCOMPARE(dlgseam::Shown(), changed ? told : QStringList{});
+        // Once the file is free, the next choice writes what was left as well.
+        end.dismiss();
+        reader.ExecuteDirect("COMMIT");
+        QCOMPARE(Setting(settingkeys::LastNoteId.Key), int(w.S.Note1));
+        const int64_t next = notebook ? w.S.HomeNote : w.S.Note1;
+        w.Form.NoteListPane()->SelectNote(next);
+        QCOMPARE(Setting(settingkeys::LastNotebookId.Key), int(notebook ? w.S.Home : w.S.Work));
+        QCOMPARE(Setting(settingkeys::LastNoteId.Key), int(next));
+        if (changed)
+            QTRY_COMPARE(AppDB->GetNote(w.S.Note1).Title, QString("Changed title"));
+        QCOMPARE(dlgseam::Shown(), changed ? told : QStringList{});
+    }
+
     // A save the store refuses is told once and keeps the changes; a close then asks before
     // giving them up, and a "No" keeps the window with the changes in it.
     void closeAsksAboutARefusedSave()
