@@ -15,14 +15,25 @@ QString TDatabase::GetSetting(const QString& AKey, const QString& ADefault)
     return result;
 }
 
+namespace {
+
+// Writes one setting, its key made anew or its value replaced.
+template <typename TQuery>
+void WriteSetting(TQuery& AQuery, const QString& AKey, const QString& AValue)
+{
+    AQuery.SetSQL(QStringLiteral("INSERT INTO settings (key, value) VALUES (:k, :v) ON "
+                                 "CONFLICT(key) DO UPDATE SET value=excluded.value"));
+    AQuery.BindText("k", AKey);
+    AQuery.BindText("v", AValue);
+    AQuery.ExecSQL();
+}
+
+} // namespace
+
 void TDatabase::SetSetting(const QString& AKey, const QString& AValue)
 {
     auto q = NewQ();
-    q->SetSQL(QStringLiteral("INSERT INTO settings (key, value) VALUES (:k, :v) ON CONFLICT(key) "
-                             "DO UPDATE SET value=excluded.value"));
-    q->BindText("k", AKey);
-    q->BindText("v", AValue);
-    q->ExecSQL();
+    WriteSetting(*q, AKey, AValue);
     Commit();
 }
 
@@ -88,11 +99,7 @@ bool TDatabase::TrySetSettingInts(const std::vector<std::pair<TIntSetting, int32
     try {
         for (const auto& [setting, value] : AValues) {
             auto q = NewQ();
-            q->SetSQL(QStringLiteral("INSERT INTO settings (key, value) VALUES (:k, :v) ON "
-                                     "CONFLICT(key) DO UPDATE SET value=excluded.value"));
-            q->BindText("k", setting.Key);
-            q->BindText("v", QString::number(value));
-            q->ExecSQL();
+            WriteSetting(*q, setting.Key, QString::number(value));
         }
         Commit();
     } catch (const ESQLiteError& e) {
