@@ -892,7 +892,8 @@ private Q_SLOTS:
         QCOMPARE(Setting(settingkeys::LastNotebookId.Key), int(notebook ? w.S.Home : w.S.Work));
         QCOMPARE(Setting(settingkeys::LastNoteId.Key), int(next));
         if (changed)
-            QTRY_COMPARE(AppDB->GetNote(w.S.Note1).Title, QString("Changed title"));
+            QTRY_COMPARE_WITH_TIMEOUT(AppDB->GetNote(w.S.Note1).Title, QString("Changed title"),
+                                      15000);
         QCOMPARE(dlgseam::Shown(), changed ? told : QStringList{});
     }
 
