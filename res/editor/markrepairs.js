@@ -720,10 +720,17 @@ function _looksDiffer(first, second) {
 }
 
 // Where text whose nearest block is the given one (null: the editor's root) stands loose beside
-// blocks: the editor's root, or a table cell that holds blocks; null when it stands in a block.
+// blocks: the editor's root, or a table cell or list item that holds blocks; null when it stands
+// in a block.
 function _looseIn(block) {
   if (!block) return editor;
-  return (block.nodeName === 'TD' || block.nodeName === 'TH') && _holdsBlock(block) ? block : null;
+  return /^(TD|TH|LI)$/.test(block.nodeName) && _holdsBlock(block) ? block : null;
+}
+
+// The root or the table cell within which a join may move text: a list item's loose line joins
+// the blocks around it in the item's cell, or the root.
+function _joinScope(container) {
+  return container.nodeName === 'LI' ? _cellOf(container) || editor : container;
 }
 
 // The line of inline nodes loose in the container (the editor's root, or a table cell) that holds
@@ -747,9 +754,9 @@ function _lineHoldsMark(line) {
     (n.matches(_MARK_SELECTOR) || n.querySelector(_MARK_SELECTOR) !== null));
 }
 
-// A join where a side is loose in the editor's root or in a table cell (the other a block in the
-// same root or cell, or loose too): the range when either side holds a mark or the two look
-// different (a loose line looks as what holds it), with the sides for _joinLines.
+// A join where a side is loose in the editor's root, a table cell or a list item (the other a
+// block in the same root or cell, or loose too): the range when either side holds a mark or the
+// two look different (a loose line looks as what holds it), with the sides for _joinLines.
 function _markedLooseJoin(range, firstBlock, secondBlock) {
   const sides = [[firstBlock, range.startContainer], [secondBlock, range.endContainer]].map(
     ([block, node]) => {
@@ -763,7 +770,10 @@ function _markedLooseJoin(range, firstBlock, secondBlock) {
       const line = _looseLine(node, container);
       return line && { line, container, marked: _lineHoldsMark(line) };
     });
-  if (!sides[0] || !sides[1] || sides[0].container !== sides[1].container) return null;
+  if (!sides[0] || !sides[1] ||
+      _joinScope(sides[0].container) !== _joinScope(sides[1].container)) {
+    return null;
+  }
   const looks = sides.map((side) => _blockLook(side.block || side.container));
   if (!(sides[0].marked || sides[1].marked) && looks[0] === looks[1]) return null;
   if (sides[0].line && sides[1].line && sides[0].line.nodes[0] === sides[1].line.nodes[0]) {
@@ -795,6 +805,16 @@ function _joinLines(range, input, text) {
   if (sides[1].line && sides[1].line.br && input !== 'insertParagraph') sides[1].line.br.remove();
   const joined = _rangeAt(place);
   _joinBlocks(joined, input, text);
+  // The end of the second block ended the line: what stands loose after it keeps its own line.
+  if (holders[0] && holders[0].isConnected && !sides[1].line && input !== 'insertParagraph') {
+    let next = holders[0].nextSibling;
+    while (next && next.nodeType === Node.TEXT_NODE && /^[ \t\n\r]*$/.test(next.data)) {
+      next = next.nextSibling;
+    }
+    if (next && !_isBlock(next) && !_holdsBlock(next) && next.nodeName !== 'BR') {
+      holders[0].after(document.createElement('br'));
+    }
+  }
   for (const holder of holders) {
     if (!holder || !holder.isConnected) continue;
     // The caret's place without the holder: before the node it stood before, or after the last.

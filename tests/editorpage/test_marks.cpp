@@ -1061,6 +1061,19 @@ private Q_SLOTS:
             << "<table><tbody><tr><td><h2>ab" + ann.arg("cd") +
                    " <i>e</i></h2></td></tr></tbody></table>"
             << "abZcd e";
+        // So does the line of a list item beside a block the item holds (a heading, a division).
+        QTest::newRow("list item into a heading it holds, delete")
+            << "<ul><li>a<div><h2>" + ann.arg("b") + " c</h2>d</div></li></ul>"
+            << "a$"
+            << "Delete"
+            << "<ul><li>a" + ann.arg("b") + " c<div>d</div></li></ul>"
+            << "aZb c\nd";
+        QTest::newRow("list item's line after a heading into the next item, delete")
+            << "<ul><li><h2>x</h2>a</li><li>" + ann.arg("b") + " c</li></ul>"
+            << "a$"
+            << "Delete"
+            << "<ul><li><h2>x</h2>a" + ann.arg("b") + " c</li></ul>"
+            << "x\naZb c";
         // Typing over a selection from a heading into a table the browser does not join: the
         // typed text stands where the browser puts it, without the heading's bold or font, and
         // the heading it emptied goes. A table the selection covered whole goes, as the deletion
