@@ -278,6 +278,51 @@ function _settleSplitMarks(before) {
   return tags;
 }
 
+// Enter in an empty list item takes the item out of its list, and the block the browser puts in
+// its place leaves out a mark the item held (an annotation of a line break alone). The marks of
+// such an item before the new paragraph, so that copies of them go back into that block.
+let marksOfEmptyItem = null;
+
+function _emptyItemMarks() {
+  const r = _rangeCopy();
+  if (!r || !r.collapsed || !_inEditor(r)) return null;
+  const at = r.startContainer.nodeType === Node.ELEMENT_NODE ? r.startContainer
+    : r.startContainer.parentElement;
+  const item = at ? at.closest('li') : null;
+  if (!item || !editor.contains(item) || item.textContent.trim() !== '' || _holdsBlock(item)) {
+    return null;
+  }
+  const marks = Array.from(item.querySelectorAll(_MARK_SELECTOR));
+  return marks.length > 0 ? marks : null;
+}
+
+// After the new paragraph: the marks of the emptied item that are gone stand again in the empty
+// block the caret is in, the caret inside them. True when a tag's first span came back.
+function _restoreEmptyItemMarks(marks) {
+  const r = _rangeCopy();
+  if (!r || !_inEditor(r)) return false;
+  const block = _blockOf(r.startContainer);
+  const lost = marks.filter((el) => !el.isConnected);
+  if (!block || lost.length === 0 || block.textContent.trim() !== '' || _holdsBlock(block) ||
+      block.querySelector(_MARK_SELECTOR)) {
+    return false;
+  }
+  // The copies, not the marks themselves: the browser's undo puts back the item that holds them.
+  const outer = lost.filter((el) => !lost.some((o) => o !== el && o.contains(el)))
+    .map((el) => el.cloneNode(true));
+  const last = outer[outer.length - 1];
+  if (!last.querySelector('br')) {
+    for (const br of block.querySelectorAll('br')) last.appendChild(br);
+  }
+  block.replaceChildren(...outer);
+  if (!block.querySelector('br')) last.appendChild(document.createElement('br'));
+  const caret = document.createRange();
+  caret.setStart(outer[0], 0);
+  caret.collapse(true);
+  _setRange(caret);
+  return outer.some((el) => el.matches('[data-tag]') || el.querySelector('[data-tag]'));
+}
+
 // ---------------------------------------------------------------------------------------------
 // Marks kept whole by the browser's edits
 // ---------------------------------------------------------------------------------------------

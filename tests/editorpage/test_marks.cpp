@@ -168,7 +168,8 @@ private:
     static void JoinColumns()
     {
         QTest::addColumn<QString>("body");
-        // "^x": before x, "x$": after x, "x|y": x to y, "*": all (Ctrl+A)
+        // "^x": before x, "x$": after x, "x|y": x to y, "*": all (Ctrl+A), "@n, o": the caret
+        // at offset o of the node the script n gives
         QTest::addColumn<QString>("caret");
         QTest::addColumn<QString>("keys");
         QTest::addColumn<QString>("after");
@@ -1137,6 +1138,9 @@ private Q_SLOTS:
             F->Key(Qt::Key_A, Qt::ControlModifier);
             QCOMPARE(F->JsText(QStringLiteral("getSelection().toString().replace(/\\s/g, '')")),
                      F->JsText(QStringLiteral("editor.textContent.replace(/\\s/g, '')")));
+        } else if (caret.startsWith(QLatin1Char('@'))) {
+            F->ClickIntoEditor();
+            F->Js(QStringLiteral("getSelection().collapse(%1); true").arg(caret.mid(1)));
         } else if (caret.startsWith(QLatin1Char('^'))) {
             QVERIFY(F->SelectText(caret.mid(1)));
             F->Js(QStringLiteral("getSelection().collapseToStart(); true"));
@@ -1491,6 +1495,19 @@ private Q_SLOTS:
             << "<p>said " + ann.arg("an " + tag.arg("tag")) + "</p><p>" + further.arg("ged") +
                    " text</p>"
             << "said an tag\n\nZged text";
+        // Enter in an empty list item takes it out of the list; an annotation of its line break
+        // alone stays with the block that takes its place.
+        const QString breakNote = QStringLiteral("@editor.querySelector('.dm-annot'), 0");
+        QTest::newRow("annotation of an empty list item's line break")
+            << "<ul><li>a</li><li>" + ann.arg("<br>") + "</li></ul><p>b</p>" << breakNote << "Enter"
+            << "<ul><li>a</li></ul><div>" + ann.arg("<br>") + "</div><p>b</p>"
+            << "a\nZ\n\nb";
+        QTest::newRow("annotation of an empty list item's line break in a cell")
+            << "<table><tbody><tr><td><ol><li>" + ann.arg("<br>") +
+                   "</li></ol>b</td></tr></tbody></table>"
+            << breakNote << "Enter"
+            << "<table><tbody><tr><td><div>" + ann.arg("<br>") + "</div>b</td></tr></tbody></table>"
+            << "Z\nb";
     }
     void newParagraphInsideAMark()
     {
