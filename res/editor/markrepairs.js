@@ -803,14 +803,25 @@ function _lineHoldsMark(line) {
 // block in the same root or cell, or loose too): the range when either side holds a mark or the
 // two look different (a loose line looks as what holds it), with the sides for _joinLines.
 function _markedLooseJoin(range, firstBlock, secondBlock) {
-  const sides = [[firstBlock, range.startContainer], [secondBlock, range.endContainer]].map(
-    ([block, node]) => {
+  // An end may lie in the container itself, between its children (the browser's join from the
+  // end of a block into a list item's first line ends there): its side is the line of the child
+  // beside it, and at says where in that line the end lies.
+  const ends = [[firstBlock, range.startContainer, range.startOffset, -1],
+    [secondBlock, range.endContainer, range.endOffset, 0]];
+  const sides = ends.map(
+    ([block, node, offset, beside]) => {
       const container = _looseIn(block);
       if (!container) {
         const ok = !_holdsBlock(block) && !block.closest(_MARK_SELECTOR);
         const holder = _cellOf(block) || editor;
         return ok ? { block, container: holder, marked: block.querySelector(_MARK_SELECTOR) !== null }
           : null;
+      }
+      if (node === container) {
+        const child = container.childNodes[offset + beside];
+        const line = _looseLine(child, container);
+        const at = line ? line.nodes.indexOf(child) - beside : -1;
+        return line && { line, container, marked: _lineHoldsMark(line), at };
       }
       const line = _looseLine(node, container);
       return line && { line, container, marked: _lineHoldsMark(line) };
@@ -848,6 +859,14 @@ function _joinLines(range, input, text) {
     return holder;
   });
   if (sides[1].line && sides[1].line.br && input !== 'insertParagraph') sides[1].line.br.remove();
+  if (sides[0].at !== undefined) {
+    place.sc = holders[0];
+    place.so = sides[0].at;
+  }
+  if (sides[1].at !== undefined) {
+    place.ec = holders[1];
+    place.eo = sides[1].at;
+  }
   const joined = _rangeAt(place);
   _joinBlocks(joined, input, text);
   // The end of the second block ended the line: what stands loose after it keeps its own line.

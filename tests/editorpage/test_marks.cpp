@@ -1069,6 +1069,14 @@ private Q_SLOTS:
             << "Delete"
             << "<ul><li>a" + ann.arg("b") + " c<div>d</div></li></ul>"
             << "aZb c\nd";
+        QTest::newRow("list item into the next item's line before a table, delete")
+            << "<ol><li>first item</li><li>" + ann.arg("annotated") +
+                   "<table><tbody><tr><td>c</td></tr></tbody></table> item</li></ol>"
+            << "first item$"
+            << "Delete"
+            << "<ol><li>first item" + ann.arg("annotated") +
+                   "</li><li><table><tbody><tr><td>c</td></tr></tbody></table> item</li></ol>"
+            << "first itemZannotated\nc\nitem";
         QTest::newRow("list item's line after a heading into the next item, delete")
             << "<ul><li><h2>x</h2>a</li><li>" + ann.arg("b") + " c</li></ul>"
             << "a$"
