@@ -278,6 +278,51 @@ function _settleSplitMarks(before) {
   return tags;
 }
 
+// Enter in an empty list item takes the item out of its list, and the block the browser puts in
+// its place leaves out a mark the item held (an annotation of a line break alone). The marks of
+// such an item before the new paragraph, so that copies of them go back into that block.
+let marksOfEmptyItem = null;
+
+function _emptyItemMarks() {
+  const r = _rangeCopy();
+  if (!r || !r.collapsed || !_inEditor(r)) return null;
+  const at = r.startContainer.nodeType === Node.ELEMENT_NODE ? r.startContainer
+    : r.startContainer.parentElement;
+  const item = at ? at.closest('li') : null;
+  if (!item || !editor.contains(item) || item.textContent.trim() !== '' || _holdsBlock(item)) {
+    return null;
+  }
+  const marks = Array.from(item.querySelectorAll(_MARK_SELECTOR));
+  return marks.length > 0 ? marks : null;
+}
+
+// After the new paragraph: the marks of the emptied item that are gone stand again in the empty
+// block the caret is in, the caret inside them. True when a tag's first span came back.
+function _restoreEmptyItemMarks(marks) {
+  const r = _rangeCopy();
+  if (!r || !_inEditor(r)) return false;
+  const block = _blockOf(r.startContainer);
+  const lost = marks.filter((el) => !el.isConnected);
+  if (!block || lost.length === 0 || block.textContent.trim() !== '' || _holdsBlock(block) ||
+      block.querySelector(_MARK_SELECTOR)) {
+    return false;
+  }
+  // The copies, not the marks themselves: the browser's undo puts back the item that holds them.
+  const outer = lost.filter((el) => !lost.some((o) => o !== el && o.contains(el)))
+    .map((el) => el.cloneNode(true));
+  const last = outer[outer.length - 1];
+  if (!last.querySelector('br')) {
+    for (const br of block.querySelectorAll('br')) last.appendChild(br);
+  }
+  block.replaceChildren(...outer);
+  if (!block.querySelector('br')) last.appendChild(document.createElement('br'));
+  const caret = document.createRange();
+  caret.setStart(outer[0], 0);
+  caret.collapse(true);
+  _setRange(caret);
+  return outer.some((el) => el.matches('[data-tag]') || el.querySelector('[data-tag]'));
+}
+
 // ---------------------------------------------------------------------------------------------
 // Marks kept whole by the browser's edits
 // ---------------------------------------------------------------------------------------------
@@ -720,10 +765,17 @@ function _looksDiffer(first, second) {
 }
 
 // Where text whose nearest block is the given one (null: the editor's root) stands loose beside
-// blocks: the editor's root, or a table cell that holds blocks; null when it stands in a block.
+// blocks: the editor's root, or a table cell or list item that holds blocks; null when it stands
+// in a block.
 function _looseIn(block) {
   if (!block) return editor;
-  return (block.nodeName === 'TD' || block.nodeName === 'TH') && _holdsBlock(block) ? block : null;
+  return /^(TD|TH|LI)$/.test(block.nodeName) && _holdsBlock(block) ? block : null;
+}
+
+// The root or the table cell within which a join may move text: a list item's loose line joins
+// the blocks around it in the item's cell, or the root.
+function _joinScope(container) {
+  return container.nodeName === 'LI' ? _cellOf(container) || editor : container;
 }
 
 // The line of inline nodes loose in the container (the editor's root, or a table cell) that holds
@@ -747,12 +799,17 @@ function _lineHoldsMark(line) {
     (n.matches(_MARK_SELECTOR) || n.querySelector(_MARK_SELECTOR) !== null));
 }
 
-// A join where a side is loose in the editor's root or in a table cell (the other a block in the
-// same root or cell, or loose too): the range when either side holds a mark or the two look
-// different (a loose line looks as what holds it), with the sides for _joinLines.
+// A join where a side is loose in the editor's root, a table cell or a list item (the other a
+// block in the same root or cell, or loose too): the range when either side holds a mark or the
+// two look different (a loose line looks as what holds it), with the sides for _joinLines.
 function _markedLooseJoin(range, firstBlock, secondBlock) {
-  const sides = [[firstBlock, range.startContainer], [secondBlock, range.endContainer]].map(
-    ([block, node]) => {
+  // An end may lie in the container itself, between its children (the browser's join from the
+  // end of a block into a list item's first line ends there): its side is the line of the child
+  // beside it, and at says where in that line the end lies.
+  const ends = [[firstBlock, range.startContainer, range.startOffset, -1],
+    [secondBlock, range.endContainer, range.endOffset, 0]];
+  const sides = ends.map(
+    ([block, node, offset, beside]) => {
       const container = _looseIn(block);
       if (!container) {
         const ok = !_holdsBlock(block) && !block.closest(_MARK_SELECTOR);
@@ -760,10 +817,19 @@ function _markedLooseJoin(range, firstBlock, secondBlock) {
         return ok ? { block, container: holder, marked: block.querySelector(_MARK_SELECTOR) !== null }
           : null;
       }
+      if (node === container) {
+        const child = container.childNodes[offset + beside];
+        const line = _looseLine(child, container);
+        const at = line ? line.nodes.indexOf(child) - beside : -1;
+        return line && { line, container, marked: _lineHoldsMark(line), at };
+      }
       const line = _looseLine(node, container);
       return line && { line, container, marked: _lineHoldsMark(line) };
     });
-  if (!sides[0] || !sides[1] || sides[0].container !== sides[1].container) return null;
+  if (!sides[0] || !sides[1] ||
+      _joinScope(sides[0].container) !== _joinScope(sides[1].container)) {
+    return null;
+  }
   const looks = sides.map((side) => _blockLook(side.block || side.container));
   if (!(sides[0].marked || sides[1].marked) && looks[0] === looks[1]) return null;
   if (sides[0].line && sides[1].line && sides[0].line.nodes[0] === sides[1].line.nodes[0]) {
@@ -793,8 +859,26 @@ function _joinLines(range, input, text) {
     return holder;
   });
   if (sides[1].line && sides[1].line.br && input !== 'insertParagraph') sides[1].line.br.remove();
+  if (sides[0].at !== undefined) {
+    place.sc = holders[0];
+    place.so = sides[0].at;
+  }
+  if (sides[1].at !== undefined) {
+    place.ec = holders[1];
+    place.eo = sides[1].at;
+  }
   const joined = _rangeAt(place);
   _joinBlocks(joined, input, text);
+  // The end of the second block ended the line: what stands loose after it keeps its own line.
+  if (holders[0] && holders[0].isConnected && !sides[1].line && input !== 'insertParagraph') {
+    let next = holders[0].nextSibling;
+    while (next && next.nodeType === Node.TEXT_NODE && /^[ \t\n\r]*$/.test(next.data)) {
+      next = next.nextSibling;
+    }
+    if (next && !_isBlock(next) && !_holdsBlock(next) && next.nodeName !== 'BR') {
+      holders[0].after(document.createElement('br'));
+    }
+  }
   for (const holder of holders) {
     if (!holder || !holder.isConnected) continue;
     // The caret's place without the holder: before the node it stood before, or after the last.

@@ -22,6 +22,7 @@ function _beforeEditorInput(e) {
   marksBeforePasteSplit = pasting && _caretInMark() ? _marksWithIds() : null;
   inlineHoldersBeforePaste = pasting ? _inlineBlockHolders() : null;
   marksBeforeSplit = e.inputType === 'insertParagraph' && _caretInMark() ? _marksWithIds() : null;
+  marksOfEmptyItem = e.inputType === 'insertParagraph' ? _emptyItemMarks() : null;
   // Text typed at a caret only adds characters to a text node, so no mark can change: the
   // whole-note scans before and after it would cost a large note its typing speed.
   const typedAtCaret = e.inputType === 'insertText' && window.getSelection().isCollapsed;
@@ -43,6 +44,7 @@ function _beforeEditorInput(e) {
   }
   if (join) {
     marksBeforeSplit = null;
+    marksOfEmptyItem = null;
     const names = tagsBeforeEdit.names;
     tagsBeforeEdit = null;
     e.preventDefault();
@@ -153,14 +155,17 @@ function _attachListeners() {
         return _settleMarkIdentity(names) || tags;
       };
       if (_pageEdit(settle, hooks)) notifyTagsUpdated();
-    } else if (e.inputType === 'insertParagraph' && marksBeforeSplit) {
+    } else if (e.inputType === 'insertParagraph' && (marksBeforeSplit || marksOfEmptyItem)) {
       const before = marksBeforeSplit;
+      const itemMarks = marksOfEmptyItem;
       marksBeforeSplit = null;
+      marksOfEmptyItem = null;
       // Undone and redone together with the new paragraph it completes.
       const hooks = { chain: true, chainHtml: getCleanHTML(), tags: true };
       const settle = () => {
-        const split = _settleSplitMarks(before);
-        return _settleMarkIdentity(names) || split;
+        const split = before ? _settleSplitMarks(before) : false;
+        const kept = itemMarks ? _restoreEmptyItemMarks(itemMarks) : false;
+        return _settleMarkIdentity(names) || split || kept;
       };
       if (_pageEdit(settle, hooks)) notifyTagsUpdated();
     } else if (edit && (edit.names || _typedLoose()) && e.inputType !== 'historyUndo' &&

@@ -168,7 +168,8 @@ private:
     static void JoinColumns()
     {
         QTest::addColumn<QString>("body");
-        // "^x": before x, "x$": after x, "x|y": x to y, "*": all (Ctrl+A)
+        // "^x": before x, "x$": after x, "x|y": x to y, "*": all (Ctrl+A), "@n, o": the caret
+        // at offset o of the node the script n gives
         QTest::addColumn<QString>("caret");
         QTest::addColumn<QString>("keys");
         QTest::addColumn<QString>("after");
@@ -1061,6 +1062,27 @@ private Q_SLOTS:
             << "<table><tbody><tr><td><h2>ab" + ann.arg("cd") +
                    " <i>e</i></h2></td></tr></tbody></table>"
             << "abZcd e";
+        // So does the line of a list item beside a block the item holds (a heading, a division).
+        QTest::newRow("list item into a heading it holds, delete")
+            << "<ul><li>a<div><h2>" + ann.arg("b") + " c</h2>d</div></li></ul>"
+            << "a$"
+            << "Delete"
+            << "<ul><li>a" + ann.arg("b") + " c<div>d</div></li></ul>"
+            << "aZb c\nd";
+        QTest::newRow("list item into the next item's line before a table, delete")
+            << "<ol><li>first item</li><li>" + ann.arg("annotated") +
+                   "<table><tbody><tr><td>c</td></tr></tbody></table> item</li></ol>"
+            << "first item$"
+            << "Delete"
+            << "<ol><li>first item" + ann.arg("annotated") +
+                   "</li><li><table><tbody><tr><td>c</td></tr></tbody></table> item</li></ol>"
+            << "first itemZannotated\nc\nitem";
+        QTest::newRow("list item's line after a heading into the next item, delete")
+            << "<ul><li><h2>x</h2>a</li><li>" + ann.arg("b") + " c</li></ul>"
+            << "a$"
+            << "Delete"
+            << "<ul><li><h2>x</h2>a" + ann.arg("b") + " c</li></ul>"
+            << "x\naZb c";
         // Typing over a selection from a heading into a table the browser does not join: the
         // typed text stands where the browser puts it, without the heading's bold or font, and
         // the heading it emptied goes. A table the selection covered whole goes, as the deletion
@@ -1124,6 +1146,9 @@ private Q_SLOTS:
             F->Key(Qt::Key_A, Qt::ControlModifier);
             QCOMPARE(F->JsText(QStringLiteral("getSelection().toString().replace(/\\s/g, '')")),
                      F->JsText(QStringLiteral("editor.textContent.replace(/\\s/g, '')")));
+        } else if (caret.startsWith(QLatin1Char('@'))) {
+            F->ClickIntoEditor();
+            F->Js(QStringLiteral("getSelection().collapse(%1); true").arg(caret.mid(1)));
         } else if (caret.startsWith(QLatin1Char('^'))) {
             QVERIFY(F->SelectText(caret.mid(1)));
             F->Js(QStringLiteral("getSelection().collapseToStart(); true"));
@@ -1478,6 +1503,19 @@ private Q_SLOTS:
             << "<p>said " + ann.arg("an " + tag.arg("tag")) + "</p><p>" + further.arg("ged") +
                    " text</p>"
             << "said an tag\n\nZged text";
+        // Enter in an empty list item takes it out of the list; an annotation of its line break
+        // alone stays with the block that takes its place.
+        const QString breakNote = QStringLiteral("@editor.querySelector('.dm-annot'), 0");
+        QTest::newRow("annotation of an empty list item's line break")
+            << "<ul><li>a</li><li>" + ann.arg("<br>") + "</li></ul><p>b</p>" << breakNote << "Enter"
+            << "<ul><li>a</li></ul><div>" + ann.arg("<br>") + "</div><p>b</p>"
+            << "a\nZ\n\nb";
+        QTest::newRow("annotation of an empty list item's line break in a cell")
+            << "<table><tbody><tr><td><ol><li>" + ann.arg("<br>") +
+                   "</li></ol>b</td></tr></tbody></table>"
+            << breakNote << "Enter"
+            << "<table><tbody><tr><td><div>" + ann.arg("<br>") + "</div>b</td></tr></tbody></table>"
+            << "Z\nb";
     }
     void newParagraphInsideAMark()
     {
