@@ -274,13 +274,42 @@ function _refill(lists) {
   }
 }
 
+// The child lists and the text of everything inside the nodes, as they are now.
+function _subtreeState(nodes) {
+  const lists = [];
+  const texts = [];
+  for (const n of nodes) {
+    const walker = document.createTreeWalker(n, NodeFilter.SHOW_ALL);
+    for (let d = n; d; d = walker.nextNode()) {
+      if (d.nodeType === Node.ELEMENT_NODE) lists.push([d, Array.from(d.childNodes)]);
+      else if (d.nodeType === Node.TEXT_NODE || d.nodeType === Node.COMMENT_NODE) {
+        texts.push([d, d.data]);
+      }
+    }
+  }
+  return { lists, texts };
+}
+
+function _putSubtreeState(state) {
+  _refill(state.lists);
+  for (const [d, data] of state.texts) {
+    if (d.data !== data) d.data = data;
+  }
+}
+
 function _replayRecord(rec, forward) {
   const t = rec.target;
   if (rec.type === 'childList') {
     for (const n of forward ? rec.removed : rec.added) {
       if (n.parentNode !== t) throw new Error('the document changed');
-      t.removeChild(n);
     }
+    // What a change did to nodes while they stood outside the document (a copy the range
+    // extraction fills, nodes moved into it) is not observed: an undo notes what each node it
+    // takes out holds, and a redo puts that back before the node goes in again, as the later
+    // mutations expect it.
+    if (!forward) rec.addedState = _subtreeState(rec.added);
+    else if (rec.addedState) _putSubtreeState(rec.addedState);
+    for (const n of forward ? rec.removed : rec.added) t.removeChild(n);
     for (const n of forward ? rec.added : rec.removed) t.insertBefore(n, rec.next);
   } else if (rec.type === 'characterData') {
     if (!forward) rec.newValue = t.data;

@@ -647,6 +647,12 @@ private Q_SLOTS:
             << "const a = editor.querySelector('a'); const s = document.createElement('b');"
                " while (a.firstChild) s.appendChild(a.firstChild); a.replaceWith(s);"
             << "<p>one <b>two <i>three</i> five</b> four</p>";
+        // The later steps expect the element to hold what was moved into it.
+        QTest::newRow("a node taken out of an element filled before it was inserted")
+            << "const a = editor.querySelector('a'); const s = document.createElement('b');"
+               " while (a.firstChild) s.appendChild(a.firstChild); a.replaceWith(s);"
+               " s.querySelector('i').remove();"
+            << "<p>one <b>two  five</b> four</p>";
     }
     void changesOutsideTheDocumentAreRedone()
     {
