@@ -209,8 +209,52 @@ function _orderKeptElements() {
   return editor.querySelectorAll(_MARKED_SELECTOR + ', table');
 }
 
+// Likewise the browser's undo of a style change it made gives a declaration it puts back the
+// last place in the style ("font-style: italic; color: …" where the body held the colour
+// first): the texts of each element's style, one for each time it changed, the latest last,
+// and afterwards the latest text it had with the declarations it has now.
+const styleTexts = new WeakMap();
+
+function _declarationSet(el) {
+  return Array.from(el.style, (p) => p + ':' + el.style.getPropertyValue(p) + ':' +
+    el.style.getPropertyPriority(p)).sort().join(';');
+}
+
+function _noteStyleTexts() {
+  for (const el of editor.querySelectorAll('[style]')) {
+    if (el.style.length < 2) continue;
+    const text = el.getAttribute('style');
+    const list = styleTexts.get(el);
+    if (!list) {
+      styleTexts.set(el, [text]);
+    } else if (list[list.length - 1] !== text) {
+      list.push(text);
+      if (list.length > ORDERS_KEPT) list.shift();
+    }
+  }
+}
+
+function _putStyleTexts() {
+  const probe = _inertDoc.createElement('span');
+  for (const el of editor.querySelectorAll('[style]')) {
+    const list = styleTexts.get(el);
+    if (!list || el.style.length < 2) continue;
+    const now = el.getAttribute('style');
+    if (list.includes(now)) continue;
+    const set = _declarationSet(el);
+    for (let k = list.length - 1; k >= 0; k--) {
+      probe.setAttribute('style', list[k]);
+      if (_declarationSet(probe) === set) {
+        el.setAttribute('style', list[k]);
+        break;
+      }
+    }
+  }
+}
+
 // Notes the orders as they are now, before a step or after one.
 function _noteAttributeOrders() {
+  _noteStyleTexts();
   for (const el of _orderKeptElements()) {
     const names = _orderedNames(el);
     if (names.length < 2) continue;
@@ -226,6 +270,7 @@ function _noteAttributeOrders() {
 
 // After an undo or a redo: each such element's attributes in the latest order it had them in.
 function _putAttributeOrders() {
+  _putStyleTexts();
   for (const el of _orderKeptElements()) {
     const list = attributeOrders.get(el);
     if (!list) continue;
