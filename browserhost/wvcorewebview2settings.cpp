@@ -23,6 +23,54 @@ void TCoreWebView2Settings::InitializeFields()
                         FBaseIntf7, FBaseIntf8, FBaseIntf9);
 }
 
+namespace {
+
+bool GetFlag(ICoreWebView2Settings* aSettings,
+             HRESULT (STDMETHODCALLTYPE ICoreWebView2Settings::*aGetter)(BOOL*))
+{
+    BOOL value = FALSE;
+    return aSettings && SUCCEEDED((aSettings->*aGetter)(&value)) && value != FALSE;
+}
+
+bool SetFlag(ICoreWebView2Settings* aSettings,
+             HRESULT (STDMETHODCALLTYPE ICoreWebView2Settings::*aSetter)(BOOL), bool aValue)
+{
+    return aSettings && SUCCEEDED((aSettings->*aSetter)(aValue ? TRUE : FALSE));
+}
+
+} // namespace
+
+bool TCoreWebView2Settings::GetIsScriptEnabled() const
+{
+    return GetFlag(FBaseIntf.Get(), &ICoreWebView2Settings::get_IsScriptEnabled);
+}
+
+bool TCoreWebView2Settings::SetIsScriptEnabled(bool aValue)
+{
+    return SetFlag(FBaseIntf.Get(), &ICoreWebView2Settings::put_IsScriptEnabled, aValue);
+}
+
+bool TCoreWebView2Settings::GetIsWebMessageEnabled() const
+{
+    return GetFlag(FBaseIntf.Get(), &ICoreWebView2Settings::get_IsWebMessageEnabled);
+}
+
+bool TCoreWebView2Settings::SetIsWebMessageEnabled(bool aValue)
+{
+    return SetFlag(FBaseIntf.Get(), &ICoreWebView2Settings::put_IsWebMessageEnabled, aValue);
+}
+
+bool TCoreWebView2Settings::GetAreDefaultScriptDialogsEnabled() const
+{
+    return GetFlag(FBaseIntf.Get(), &ICoreWebView2Settings::get_AreDefaultScriptDialogsEnabled);
+}
+
+bool TCoreWebView2Settings::SetAreDefaultScriptDialogsEnabled(bool aValue)
+{
+    return SetFlag(FBaseIntf.Get(), &ICoreWebView2Settings::put_AreDefaultScriptDialogsEnabled,
+                   aValue);
+}
+
 // ---- Print settings -------------------------------------------------------------------------
 
 TCoreWebView2PrintSettings::TCoreWebView2PrintSettings(ICoreWebView2PrintSettings* aBaseIntf)

@@ -17,6 +17,15 @@ public:
     ICoreWebView2Settings* BaseIntf() const { return FBaseIntf.Get(); }
     void InitializeFields();
 
+    // The webview's switches for the page's script, its messages to the host and the runtime's
+    // own script dialogs; a setter reports whether the runtime took the value.
+    bool GetIsScriptEnabled() const;
+    bool SetIsScriptEnabled(bool aValue);
+    bool GetIsWebMessageEnabled() const;
+    bool SetIsWebMessageEnabled(bool aValue);
+    bool GetAreDefaultScriptDialogsEnabled() const;
+    bool SetAreDefaultScriptDialogsEnabled(bool aValue);
+
 private:
     TComPtr<ICoreWebView2Settings> FBaseIntf;
     TComPtr<ICoreWebView2Settings2> FBaseIntf2;

@@ -16,12 +16,27 @@ TCoreWebView2WebMessageReceivedEventArgs::~TCoreWebView2WebMessageReceivedEventA
     FBaseIntf.Reset();
 }
 
-wvstring TCoreWebView2WebMessageReceivedEventArgs::GetWebMessageAsJson()
+namespace {
+
+// A text the arguments hand out, or empty when they cannot.
+wvstring
+TextOf(ICoreWebView2WebMessageReceivedEventArgs* aArgs,
+       HRESULT (STDMETHODCALLTYPE ICoreWebView2WebMessageReceivedEventArgs::*aGetter)(LPWSTR*))
 {
-    if (!Initialized())
-        return {};
     LPWSTR text = nullptr;
-    if (FAILED(FBaseIntf->get_WebMessageAsJson(&text)))
+    if (!aArgs || FAILED((aArgs->*aGetter)(&text)))
         return {};
     return TakeCoTaskMemString(text);
+}
+
+} // namespace
+
+wvstring TCoreWebView2WebMessageReceivedEventArgs::GetWebMessageAsJson()
+{
+    return TextOf(FBaseIntf.Get(), &ICoreWebView2WebMessageReceivedEventArgs::get_WebMessageAsJson);
+}
+
+wvstring TCoreWebView2WebMessageReceivedEventArgs::GetSource()
+{
+    return TextOf(FBaseIntf.Get(), &ICoreWebView2WebMessageReceivedEventArgs::get_Source);
 }

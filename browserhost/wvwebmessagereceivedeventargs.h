@@ -1,4 +1,4 @@
-// Unwraps a message a page posted: its JSON text.
+// Unwraps a message a page posted: its JSON text and the address of the page that posted it.
 #pragma once
 
 #include "wvtypes.h"
@@ -19,6 +19,9 @@ public:
     // The message as JSON text; empty without arguments or when the runtime cannot give it.
     wvstring GetWebMessageAsJson();
     wvstring WebMessageAsJson() { return GetWebMessageAsJson(); }
+    // The address of the document that posted it; empty when the runtime cannot give it.
+    wvstring GetSource();
+    wvstring Source() { return GetSource(); }
 
 private:
     TComPtr<ICoreWebView2WebMessageReceivedEventArgs> FBaseIntf;

@@ -45,6 +45,11 @@ constexpr COREWEBVIEW2_RELEASE_CHANNELS COREWEBVIEW2_RELEASE_CHANNELS_BETA = 2;
 constexpr COREWEBVIEW2_RELEASE_CHANNELS COREWEBVIEW2_RELEASE_CHANNELS_DEV = 4;
 constexpr COREWEBVIEW2_RELEASE_CHANNELS COREWEBVIEW2_RELEASE_CHANNELS_CANARY = 8;
 
+using COREWEBVIEW2_SCRIPT_DIALOG_KIND = INT32;
+constexpr COREWEBVIEW2_SCRIPT_DIALOG_KIND COREWEBVIEW2_SCRIPT_DIALOG_KIND_ALERT = 0;
+constexpr COREWEBVIEW2_SCRIPT_DIALOG_KIND COREWEBVIEW2_SCRIPT_DIALOG_KIND_CONFIRM = 1;
+constexpr COREWEBVIEW2_SCRIPT_DIALOG_KIND COREWEBVIEW2_SCRIPT_DIALOG_KIND_PROMPT = 2;
+
 using COREWEBVIEW2_SCROLLBAR_STYLE = INT32;
 constexpr COREWEBVIEW2_SCROLLBAR_STYLE COREWEBVIEW2_SCROLLBAR_STYLE_DEFAULT = 0;
 constexpr COREWEBVIEW2_SCROLLBAR_STYLE COREWEBVIEW2_SCROLLBAR_STYLE_FLUENT_OVERLAY = 1;
@@ -87,6 +92,12 @@ QUORVEL_INTERFACE(ICoreWebView2Find, IUnknown){};
 QUORVEL_INTERFACE(ICoreWebView2NavigationStartingEventArgs, IUnknown)
 {
     QV_METHOD(get_Uri, LPWSTR * uri);
+    QV_METHOD(get_IsUserInitiated, BOOL * isUserInitiated);
+    QV_METHOD(get_IsRedirected, BOOL * isRedirected);
+    // A handler that sets Cancel stops the navigation before anything of it is loaded;
+    // E_NOTIMPL for a navigation the engine started without asking (it then goes on).
+    QV_METHOD(get_Cancel, BOOL * cancel);
+    QV_METHOD(put_Cancel, BOOL cancel);
     QV_METHOD(get_NavigationId, UINT64 * navigationId);
 };
 QUORVEL_INTERFACE(ICoreWebView2NavigationCompletedEventArgs, IUnknown)
@@ -101,7 +112,18 @@ QUORVEL_INTERFACE(ICoreWebView2NewWindowRequestedEventArgs, IUnknown)
     QV_METHOD(get_Uri, LPWSTR * uri);
 };
 QUORVEL_INTERFACE(ICoreWebView2WebResourceRequestedEventArgs, IUnknown){};
-QUORVEL_INTERFACE(ICoreWebView2ScriptDialogOpeningEventArgs, IUnknown){};
+// Raised instead of the runtime's own dialog when the default script dialogs are off; the dialog
+// counts as dismissed unless the handler calls Accept before it returns.
+QUORVEL_INTERFACE(ICoreWebView2ScriptDialogOpeningEventArgs, IUnknown)
+{
+    QV_METHOD(get_Uri, LPWSTR * uri);
+    QV_METHOD(get_Kind, COREWEBVIEW2_SCRIPT_DIALOG_KIND * kind);
+    QV_METHOD(get_Message, LPWSTR * message);
+    QV_METHOD(Accept);
+    QV_METHOD(get_DefaultText, LPWSTR * defaultText);
+    QV_METHOD(get_ResultText, LPWSTR * resultText);
+    QV_METHOD(put_ResultText, LPCWSTR resultText);
+};
 QUORVEL_INTERFACE(ICoreWebView2PermissionRequestedEventArgs, IUnknown){};
 QUORVEL_INTERFACE(ICoreWebView2PermissionRequestedEventArgs2,
                   ICoreWebView2PermissionRequestedEventArgs){};
@@ -250,7 +272,15 @@ QV_HANDLER(ICoreWebView2ProfileDeletedEventHandler, ICoreWebView2Profile, IUnkno
 
 // ---- Companion objects ----------------------------------------------------------------------
 
-QUORVEL_INTERFACE(ICoreWebView2Settings, IUnknown){};
+QUORVEL_INTERFACE(ICoreWebView2Settings, IUnknown)
+{
+    QV_METHOD(get_IsScriptEnabled, BOOL * isScriptEnabled);
+    QV_METHOD(put_IsScriptEnabled, BOOL isScriptEnabled);
+    QV_METHOD(get_IsWebMessageEnabled, BOOL * isWebMessageEnabled);
+    QV_METHOD(put_IsWebMessageEnabled, BOOL isWebMessageEnabled);
+    QV_METHOD(get_AreDefaultScriptDialogsEnabled, BOOL * areDefaultScriptDialogsEnabled);
+    QV_METHOD(put_AreDefaultScriptDialogsEnabled, BOOL areDefaultScriptDialogsEnabled);
+};
 QUORVEL_INTERFACE(ICoreWebView2Settings2, ICoreWebView2Settings){};
 QUORVEL_INTERFACE(ICoreWebView2Settings3, ICoreWebView2Settings2){};
 QUORVEL_INTERFACE(ICoreWebView2Settings4, ICoreWebView2Settings3){};

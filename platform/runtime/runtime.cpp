@@ -192,6 +192,48 @@ HRESULT TSettings::QueryInterface(REFIID riid, void** ppv)
         riid, ppv);
 }
 
+HRESULT TSettings::Put(bool& field, BOOL value)
+{
+    WV_CHECK_THREAD();
+    field = value != FALSE;
+    if (OnChanged)
+        OnChanged();
+    return S_OK;
+}
+
+HRESULT TSettings::get_IsScriptEnabled(BOOL* value)
+{
+    WV_CHECK_THREAD();
+    return HandOutValue(ScriptEnabled ? TRUE : FALSE, value);
+}
+
+HRESULT TSettings::put_IsScriptEnabled(BOOL value)
+{
+    return Put(ScriptEnabled, value);
+}
+
+HRESULT TSettings::get_IsWebMessageEnabled(BOOL* value)
+{
+    WV_CHECK_THREAD();
+    return HandOutValue(WebMessageEnabled ? TRUE : FALSE, value);
+}
+
+HRESULT TSettings::put_IsWebMessageEnabled(BOOL value)
+{
+    return Put(WebMessageEnabled, value);
+}
+
+HRESULT TSettings::get_AreDefaultScriptDialogsEnabled(BOOL* value)
+{
+    WV_CHECK_THREAD();
+    return HandOutValue(DefaultScriptDialogsEnabled ? TRUE : FALSE, value);
+}
+
+HRESULT TSettings::put_AreDefaultScriptDialogsEnabled(BOOL value)
+{
+    return Put(DefaultScriptDialogsEnabled, value);
+}
+
 HRESULT TPrintSettings::QueryInterface(REFIID riid, void** ppv)
 {
     return QueryInterfaces<ICoreWebView2PrintSettings, ICoreWebView2PrintSettings2>(riid, ppv);

@@ -92,6 +92,21 @@ class TSettings final : public TComObject<ICoreWebView2Settings9>
 {
 public:
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override;
+    HRESULT STDMETHODCALLTYPE get_IsScriptEnabled(BOOL* value) override;
+    HRESULT STDMETHODCALLTYPE put_IsScriptEnabled(BOOL value) override;
+    HRESULT STDMETHODCALLTYPE get_IsWebMessageEnabled(BOOL* value) override;
+    HRESULT STDMETHODCALLTYPE put_IsWebMessageEnabled(BOOL value) override;
+    HRESULT STDMETHODCALLTYPE get_AreDefaultScriptDialogsEnabled(BOOL* value) override;
+    HRESULT STDMETHODCALLTYPE put_AreDefaultScriptDialogsEnabled(BOOL value) override;
+
+    bool ScriptEnabled = true;
+    bool WebMessageEnabled = true;
+    bool DefaultScriptDialogsEnabled = true;
+    // The webview applies a change to its page.
+    std::function<void()> OnChanged;
+
+private:
+    HRESULT Put(bool& field, BOOL value);
 };
 
 class TPrintSettings final : public TComObject<ICoreWebView2PrintSettings2>

@@ -15,6 +15,7 @@
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
+#include <QWebEngineSettings>
 #include <QWebEngineView>
 
 namespace wvruntime {
@@ -26,20 +27,101 @@ namespace {
 class TNavigationStartingArgs final : public TComObject<ICoreWebView2NavigationStartingEventArgs>
 {
 public:
-    TNavigationStartingArgs(QString uri, UINT64 id) : FUri(std::move(uri)), FId(id) {}
+    TNavigationStartingArgs(QString uri, UINT64 id, bool userInitiated = false,
+                            bool redirected = false, bool cancellable = true)
+        : FUri(std::move(uri)), FId(id), FUserInitiated(userInitiated), FRedirected(redirected),
+          FCancellable(cancellable)
+    {}
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override
     {
         return QueryInterfaces<ICoreWebView2NavigationStartingEventArgs>(riid, ppv);
     }
     HRESULT STDMETHODCALLTYPE get_Uri(LPWSTR* uri) override { return HandOutString(FUri, uri); }
+    HRESULT STDMETHODCALLTYPE get_IsUserInitiated(BOOL* value) override
+    {
+        return HandOutValue(FUserInitiated ? TRUE : FALSE, value);
+    }
+    HRESULT STDMETHODCALLTYPE get_IsRedirected(BOOL* value) override
+    {
+        return HandOutValue(FRedirected ? TRUE : FALSE, value);
+    }
+    HRESULT STDMETHODCALLTYPE get_Cancel(BOOL* value) override
+    {
+        return HandOutValue(FCancel ? TRUE : FALSE, value);
+    }
+    HRESULT STDMETHODCALLTYPE put_Cancel(BOOL value) override
+    {
+        if (!FCancellable)
+            return E_NOTIMPL;
+        FCancel = value != FALSE;
+        return S_OK;
+    }
     HRESULT STDMETHODCALLTYPE get_NavigationId(UINT64* id) override
     {
         return HandOutValue(FId, id);
     }
+    bool Cancelled() const { return FCancel; }
 
 private:
     QString FUri;
     UINT64 FId;
+    bool FUserInitiated;
+    bool FRedirected;
+    bool FCancellable;
+    bool FCancel = false;
+};
+
+class TScriptDialogArgs final : public TComObject<ICoreWebView2ScriptDialogOpeningEventArgs>
+{
+public:
+    TScriptDialogArgs(QString uri, COREWEBVIEW2_SCRIPT_DIALOG_KIND kind, QString message,
+                      QString defaultText)
+        : FUri(std::move(uri)), FKind(kind), FMessage(std::move(message)),
+          FDefaultText(std::move(defaultText))
+    {}
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override
+    {
+        return QueryInterfaces<ICoreWebView2ScriptDialogOpeningEventArgs>(riid, ppv);
+    }
+    HRESULT STDMETHODCALLTYPE get_Uri(LPWSTR* uri) override { return HandOutString(FUri, uri); }
+    HRESULT STDMETHODCALLTYPE get_Kind(COREWEBVIEW2_SCRIPT_DIALOG_KIND* kind) override
+    {
+        return HandOutValue(FKind, kind);
+    }
+    HRESULT STDMETHODCALLTYPE get_Message(LPWSTR* message) override
+    {
+        return HandOutString(FMessage, message);
+    }
+    HRESULT STDMETHODCALLTYPE Accept() override
+    {
+        FAccepted = true;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE get_DefaultText(LPWSTR* text) override
+    {
+        return HandOutString(FDefaultText, text);
+    }
+    HRESULT STDMETHODCALLTYPE get_ResultText(LPWSTR* text) override
+    {
+        return HandOutString(FResultText, text);
+    }
+    HRESULT STDMETHODCALLTYPE put_ResultText(LPCWSTR text) override
+    {
+        if (!text)
+            return E_INVALIDARG;
+        FResultText = FromWide(text);
+        return S_OK;
+    }
+    bool Accepted() const { return FAccepted; }
+    const QString& ResultText() const { return FResultText; }
+
+private:
+    QString FUri;
+    COREWEBVIEW2_SCRIPT_DIALOG_KIND FKind;
+    QString FMessage;
+    QString FDefaultText;
+    QString FResultText;
+    bool FAccepted = false;
 };
 
 class TNavigationCompletedArgs final : public TComObject<ICoreWebView2NavigationCompletedEventArgs>
@@ -146,7 +228,7 @@ QString ShimScript()
   var bridge = null;
   var queue = [];
   function send(json) {
-    if (bridge) bridge.postMessage(json, String(location.href));
+    if (bridge) bridge.postMessage(json);
     else queue.push(json);
   }
   var webview = {
@@ -178,7 +260,7 @@ QString ShimScript()
         target.dispatchEvent(new MessageEvent('message', { data: data }));
       });
       bridge = b;
-      while (queue.length) bridge.postMessage(queue.shift(), String(location.href));
+      while (queue.length) bridge.postMessage(queue.shift());
       bridge.pageReady();
     });
   }
@@ -190,16 +272,56 @@ QString ShimScript()
     return script;
 }
 
+} // namespace
+
+// The engine's page: its navigations and script dialogs go to the webview first.
 class TPage : public QWebEnginePage
 {
 public:
-    TPage(QWebEngineProfile* profile, QObject* parent) : QWebEnginePage(profile, parent) {}
+    TPage(QWebEngineProfile* profile, QObject* parent, TWebView* owner)
+        : QWebEnginePage(profile, parent), FOwner(owner)
+    {}
+    TWebView* FOwner; // not counted; cleared when the webview closes
 
 protected:
     void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString&, int,
                                   const QString&) override
     {}
+    bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override
+    {
+        return !FOwner || FOwner->NavigationRequested(url, type, isMainFrame);
+    }
+    void javaScriptAlert(const QUrl& origin, const QString& message) override
+    {
+        if (!FOwner ||
+            !FOwner->ScriptDialog(origin, COREWEBVIEW2_SCRIPT_DIALOG_KIND_ALERT, message, {}))
+            QWebEnginePage::javaScriptAlert(origin, message);
+    }
+    bool javaScriptConfirm(const QUrl& origin, const QString& message) override
+    {
+        if (FOwner) {
+            if (const auto answer = FOwner->ScriptDialog(
+                    origin, COREWEBVIEW2_SCRIPT_DIALOG_KIND_CONFIRM, message, {}))
+                return answer->Accepted;
+        }
+        return QWebEnginePage::javaScriptConfirm(origin, message);
+    }
+    bool javaScriptPrompt(const QUrl& origin, const QString& message, const QString& defaultText,
+                          QString* result) override
+    {
+        if (FOwner) {
+            if (const auto answer = FOwner->ScriptDialog(
+                    origin, COREWEBVIEW2_SCRIPT_DIALOG_KIND_PROMPT, message, defaultText)) {
+                if (answer->Accepted && result)
+                    *result = answer->Text;
+                return answer->Accepted;
+            }
+        }
+        return QWebEnginePage::javaScriptPrompt(origin, message, defaultText, result);
+    }
 };
+
+namespace {
 
 // Gives the engine's render widget the window class and title the runtime's render window has.
 class TRenderWidgetTagger : public QObject
@@ -407,7 +529,7 @@ TWebView::TWebView(TController* controller, QWebEngineView* view, QWebEngineProf
     : FController(controller), FView(view), FProfile(profile), FContext(new QObject),
       FSettings(Make(new TSettings)), FProfileObject(Make(new TProfile))
 {
-    auto* page = new TPage(profile, view);
+    auto* page = new TPage(profile, view, this);
     FPage = page;
     view->setPage(page);
     page->setBackgroundColor(QColor(options.Background.R, options.Background.G,
@@ -416,13 +538,14 @@ TWebView::TWebView(TController* controller, QWebEngineView* view, QWebEngineProf
     FBridge = new TBridge(page);
     FChannel = new QWebChannel(page);
     FChannel->registerObject(QStringLiteral("webview"), FBridge);
-    page->setWebChannel(FChannel, QWebEngineScript::MainWorld);
-    InsertDocumentScript(page, QStringLiteral("quorvel-webview"), ShimScript(), false);
+    FSettings->OnChanged = [this] { ApplySettings(); };
+    ApplySettings();
 
-    FBridge->OnMessage = [this](const QString& json, const QString& source) {
-        if (FClosed)
+    // The source is the page's address as the engine knows it, never what the page says.
+    FBridge->OnMessage = [this](const QString& json) {
+        if (FClosed || !FSettings->WebMessageEnabled)
             return;
-        const QString reported = ReportedUrl(QUrl(source));
+        const QString reported = ReportedUrl(FPage->url());
         TComPtr<TWebView> self(this);
         Post([self, json, reported] {
             if (self->FClosed)
@@ -477,11 +600,14 @@ TWebView::TWebView(TController* controller, QWebEngineView* view, QWebEngineProf
         Post([self] {
             if (self->FClosed)
                 return;
+            // The navigation under way fails; one the host starts from its handler does not.
+            const bool navigating = self->FNavigating;
+            const UINT64 id = self->FNavigationId;
             auto args = Make(new TEmptyArgs<ICoreWebView2ProcessFailedEventArgs>);
             self->FProcessFailed.Raise(
                 "ProcessFailed", static_cast<ICoreWebView2*>(self.Get()),
                 static_cast<ICoreWebView2ProcessFailedEventArgs*>(args.Get()));
-            if (self->FNavigating)
+            if (navigating && self->FNavigating && self->FNavigationId == id)
                 self->Complete(false);
         });
     });
@@ -522,7 +648,9 @@ void TWebView::Closed()
     if (FPage) {
         FBridge->OnMessage = nullptr;
         FBridge->OnReady = nullptr;
+        static_cast<TPage*>(FPage.data())->FOwner = nullptr;
     }
+    FSettings->OnChanged = nullptr;
     FController = nullptr;
 }
 
@@ -568,7 +696,9 @@ HRESULT TWebView::get_Source(LPWSTR* uri)
 void TWebView::Load(const QUrl& url)
 {
     FExpectingLoad = true;
+    ++FInHostCall;
     FPage->load(url);
+    --FInHostCall;
 }
 
 HRESULT TWebView::Navigate(LPCWSTR uri)
@@ -597,7 +727,9 @@ HRESULT TWebView::NavigateToString(LPCWSTR htmlContent)
         if (html.toUtf8().toBase64().size() > 2 * 1024 * 1024 - 64)
             return E_INVALIDARG;
         FExpectingLoad = true;
+        ++FInHostCall;
         FPage->setHtml(html, QUrl(QStringLiteral("about:blank")));
+        --FInHostCall;
         return S_OK;
     }
     const QUrl previous = FStringDocument;
@@ -613,9 +745,20 @@ void TWebView::OnLoadingChanged(const QWebEngineLoadingInfo& info)
         return;
     switch (info.status()) {
     case QWebEngineLoadingInfo::LoadStartedStatus: {
+        // The engine still reports a start and a failure for a navigation it was told not to
+        // follow; the host heard of it already.
+        if (FRefusedUrls.removeOne(info.url())) {
+            FRefusedLoads << info.url();
+            break;
+        }
+        FExpectingLoad = false;
+        if (FNavigating && FStartedByRequest) {
+            // Reported when the engine asked whether to follow it.
+            FStartedByRequest = false;
+            break;
+        }
         if (FNavigating)
             Complete(false); // a new navigation cancels the one under way
-        FExpectingLoad = false;
         FNavigating = true;
         FCommitted = false;
         FPageReady = false;
@@ -623,10 +766,12 @@ void TWebView::OnLoadingChanged(const QWebEngineLoadingInfo& info)
         const QString uri = ReportedUrl(info.url());
         const UINT64 id = FNavigationId;
         TComPtr<TWebView> self(this);
+        // The engine did not ask whether to follow it (it does not for its own about: pages),
+        // so it cannot be refused.
         Post([self, uri, id] {
             if (self->FClosed)
                 return;
-            auto args = Make(new TNavigationStartingArgs(uri, id));
+            auto args = Make(new TNavigationStartingArgs(uri, id, false, false, false));
             self->FNavigationStarting.Raise(
                 "NavigationStarting", static_cast<ICoreWebView2*>(self.Get()),
                 static_cast<ICoreWebView2NavigationStartingEventArgs*>(args.Get()));
@@ -635,15 +780,17 @@ void TWebView::OnLoadingChanged(const QWebEngineLoadingInfo& info)
     }
     case QWebEngineLoadingInfo::LoadSucceededStatus:
     case QWebEngineLoadingInfo::LoadFailedStatus:
-        if (FNavigating) {
+    case QWebEngineLoadingInfo::LoadStoppedStatus:
+        if (FRefusedLoads.removeOne(info.url()))
+            break;
+        if (info.status() == QWebEngineLoadingInfo::LoadStoppedStatus) {
+            if (FNavigating)
+                Complete(false);
+        } else if (FNavigating) {
             if (!FCommitted)
                 Commit(info.url());
             Complete(info.status() == QWebEngineLoadingInfo::LoadSucceededStatus);
         }
-        break;
-    case QWebEngineLoadingInfo::LoadStoppedStatus:
-        if (FNavigating)
-            Complete(false);
         break;
     }
 }
@@ -703,10 +850,114 @@ void TWebView::Commit(const QUrl& url)
     });
 }
 
+bool TWebView::NavigationRequested(const QUrl& url, QWebEnginePage::NavigationType type,
+                                   bool isMainFrame)
+{
+    if (FClosed)
+        return false;
+    const bool redirected = type == QWebEnginePage::NavigationTypeRedirect;
+    // The engine does not say whether a gesture started it; a followed link or a sent form is
+    // taken as the user's.
+    const bool user = type == QWebEnginePage::NavigationTypeLinkClicked ||
+                      type == QWebEnginePage::NavigationTypeFormSubmitted;
+    const QString uri = ReportedUrl(url);
+    // Asked while the engine waits for the answer, so the host can stop it before anything of
+    // it loads.
+    if (!isMainFrame) {
+        auto args = Make(new TNavigationStartingArgs(uri, ++FNextNavigationId, user, redirected));
+        FFrameNavigationStarting.Raise(
+            "FrameNavigationStarting", static_cast<ICoreWebView2*>(this),
+            static_cast<ICoreWebView2NavigationStartingEventArgs*>(args.Get()));
+        return !FClosed && !args->Cancelled();
+    }
+    const UINT64 id = redirected && FNavigating ? FNavigationId : FNextNavigationId + 1;
+    if (!redirected || !FNavigating)
+        ++FNextNavigationId;
+    // The engine may ask inside the host's own call (when it has to start the page's process
+    // again): the host hears of it afterwards and cannot refuse it then.
+    const bool later = FInHostCall > 0;
+    auto args = Make(new TNavigationStartingArgs(uri, id, user, redirected, !later));
+    if (later) {
+        TComPtr<TWebView> self(this);
+        TComPtr<TNavigationStartingArgs> posted(args);
+        Post([self, posted] {
+            if (!self->FClosed)
+                self->FNavigationStarting.Raise(
+                    "NavigationStarting", static_cast<ICoreWebView2*>(self.Get()),
+                    static_cast<ICoreWebView2NavigationStartingEventArgs*>(posted.Get()));
+        });
+    } else {
+        FNavigationStarting.Raise(
+            "NavigationStarting", static_cast<ICoreWebView2*>(this),
+            static_cast<ICoreWebView2NavigationStartingEventArgs*>(args.Get()));
+    }
+    if (FClosed)
+        return false;
+    if (args->Cancelled()) {
+        FExpectingLoad = false;
+        FRefusedUrls << url;
+        // The document shown stays; a redirect cancelled ends the navigation it belongs to.
+        if (redirected && FNavigating && id == FNavigationId)
+            Complete(false);
+        else
+            Completed(id, false);
+        return false;
+    }
+    FRefusedUrls.clear();
+    FRefusedLoads.clear();
+    if (!redirected || !FNavigating || id != FNavigationId) {
+        if (FNavigating)
+            Complete(false); // a new navigation cancels the one under way
+        FNavigating = true;
+        FStartedByRequest = true;
+        FCommitted = false;
+        FPageReady = false;
+        FNavigationId = id;
+    }
+    return true;
+}
+
+std::optional<TWebView::TDialogAnswer> TWebView::ScriptDialog(const QUrl& origin,
+                                                              COREWEBVIEW2_SCRIPT_DIALOG_KIND kind,
+                                                              const QString& message,
+                                                              const QString& defaultText)
+{
+    if (FClosed || FSettings->DefaultScriptDialogsEnabled)
+        return std::nullopt;
+    auto args = Make(new TScriptDialogArgs(ReportedUrl(origin), kind, message, defaultText));
+    FScriptDialogOpening.Raise("ScriptDialogOpening", static_cast<ICoreWebView2*>(this),
+                               static_cast<ICoreWebView2ScriptDialogOpeningEventArgs*>(args.Get()));
+    return TDialogAnswer{args->Accepted(), args->ResultText()};
+}
+
+void TWebView::ApplySettings()
+{
+    if (!FPage)
+        return;
+    FPage->settings()->setAttribute(QWebEngineSettings::JavascriptEnabled,
+                                    FSettings->ScriptEnabled);
+    // Without web messages a document gets neither the messaging object nor the channel under
+    // it; a change applies to the next document.
+    const bool hasShim = !FPage->scripts().find(QStringLiteral("quorvel-webview")).isEmpty();
+    if (FSettings->WebMessageEnabled && !hasShim) {
+        FPage->setWebChannel(FChannel, QWebEngineScript::MainWorld);
+        InsertDocumentScript(FPage, QStringLiteral("quorvel-webview"), ShimScript(), false);
+    } else if (!FSettings->WebMessageEnabled && hasShim) {
+        for (const QWebEngineScript& s : FPage->scripts().find(QStringLiteral("quorvel-webview")))
+            FPage->scripts().remove(s);
+        FPage->setWebChannel(nullptr);
+    }
+}
+
 void TWebView::Complete(bool success)
 {
     FNavigating = false;
-    const UINT64 id = FNavigationId;
+    FStartedByRequest = false;
+    Completed(FNavigationId, success);
+}
+
+void TWebView::Completed(UINT64 id, bool success)
+{
     TComPtr<TWebView> self(this);
     Post([self, success, id] {
         if (self->FClosed)
@@ -757,16 +1008,19 @@ HRESULT TWebView::ExecuteScript(LPCWSTR javaScript,
         return E_INVALIDARG;
     TComPtr<ICoreWebView2ExecuteScriptCompletedHandler> done(handler);
     QPointer<QObject> context(FContext);
-    FPage->runJavaScript(
-        FromWide(javaScript), QWebEngineScript::MainWorld, [done, context](const QVariant& result) {
-            if (!context || !done)
-                return;
-            const QString json = JsonOf(result);
-            Post([done, json] {
-                const std::u16string text = json.toStdU16String();
-                CallHost("ExecuteScript", [&] { done->Invoke(S_OK, text.c_str()); });
-            });
+    // The host's script runs also where the page's own may not: then in a world of its own
+    // over the same document.
+    const quint32 world =
+        FSettings->ScriptEnabled ? QWebEngineScript::MainWorld : QWebEngineScript::ApplicationWorld;
+    FPage->runJavaScript(FromWide(javaScript), world, [done, context](const QVariant& result) {
+        if (!context || !done)
+            return;
+        const QString json = JsonOf(result);
+        Post([done, json] {
+            const std::u16string text = json.toStdU16String();
+            CallHost("ExecuteScript", [&] { done->Invoke(S_OK, text.c_str()); });
         });
+    });
     return S_OK;
 }
 

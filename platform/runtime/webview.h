@@ -7,6 +7,8 @@
 #include <QWebEngineView>
 #include <QWidget>
 
+#include <optional>
+
 class QWebEngineLoadingInfo;
 
 namespace wvruntime {
@@ -32,23 +34,24 @@ class TBridge : public QObject
     Q_OBJECT
 public:
     using QObject::QObject;
-    Q_INVOKABLE void postMessage(const QString& json, const QString& source)
+    Q_INVOKABLE void postMessage(const QString& json)
     {
         if (OnMessage)
-            OnMessage(json, source);
+            OnMessage(json);
     }
     Q_INVOKABLE void pageReady()
     {
         if (OnReady)
             OnReady();
     }
-    std::function<void(const QString&, const QString&)> OnMessage;
+    std::function<void(const QString&)> OnMessage;
     std::function<void()> OnReady;
 Q_SIGNALS:
     void messageToPage(const QString& json);
 };
 
 class TController;
+class TPage;
 
 class TWebView final : public TComObject<ICoreWebView2_28>
 {
@@ -58,6 +61,20 @@ public:
     ~TWebView() override;
     // The controller closed: the page is gone and every later call fails.
     void Closed();
+
+    // The engine asks whether to follow a navigation: NavigationStarting (or
+    // FrameNavigationStarting) is raised at once, and a handler's Cancel refuses it.
+    bool NavigationRequested(const QUrl& url, QWebEnginePage::NavigationType type,
+                             bool isMainFrame);
+    // A page's script dialog: no answer when the engine's own dialog is to be shown.
+    struct TDialogAnswer
+    {
+        bool Accepted = false;
+        QString Text;
+    };
+    std::optional<TDialogAnswer> ScriptDialog(const QUrl& origin,
+                                              COREWEBVIEW2_SCRIPT_DIALOG_KIND kind,
+                                              const QString& message, const QString& defaultText);
 
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override;
     HRESULT STDMETHODCALLTYPE get_Settings(ICoreWebView2Settings** settings) override;
@@ -95,11 +112,11 @@ public:
                      ICoreWebView2IsDocumentPlayingAudioChangedEventHandler)
     WV_EVENT_MEMBERS(StatusBarTextChanged, ICoreWebView2StatusBarTextChangedEventHandler)
     WV_EVENT_MEMBERS(FaviconChanged, ICoreWebView2FaviconChangedEventHandler)
+    WV_EVENT_MEMBERS(FrameNavigationStarting, ICoreWebView2NavigationStartingEventHandler)
+    WV_EVENT_MEMBERS(ScriptDialogOpening, ICoreWebView2ScriptDialogOpeningEventHandler)
     // Accepted and never raised: the engine has no such event, or the runtime keeps the
     // default behaviour that the event would let the host replace.
-    WV_EVENT_MEMBERS(FrameNavigationStarting, ICoreWebView2NavigationStartingEventHandler)
     WV_EVENT_MEMBERS(FrameNavigationCompleted, ICoreWebView2NavigationCompletedEventHandler)
-    WV_EVENT_MEMBERS(ScriptDialogOpening, ICoreWebView2ScriptDialogOpeningEventHandler)
     WV_EVENT_MEMBERS(PermissionRequested, ICoreWebView2PermissionRequestedEventHandler)
     WV_EVENT_MEMBERS(ContainsFullScreenElementChanged,
                      ICoreWebView2ContainsFullScreenElementChangedEventHandler)
@@ -132,6 +149,8 @@ private:
     void OnUrlChanged(const QUrl& url);
     void Commit(const QUrl& url);
     void Complete(bool success);
+    void Completed(UINT64 id, bool success);
+    void ApplySettings();
     void SendToPage(const QString& json);
     HRESULT CheckUsable() const;
 
@@ -151,6 +170,14 @@ private:
     UINT64 FNextNavigationId = 0;
     UINT64 FNavigationId = 0;
     bool FNavigating = false;
+    // The navigation under way was reported when the engine asked to follow it.
+    bool FStartedByRequest = false;
+    // Inside the host's call that loads a document.
+    int FInHostCall = 0;
+    // Navigations the host refused, whose start the engine has still to report, and those
+    // whose end it has.
+    QList<QUrl> FRefusedUrls;
+    QList<QUrl> FRefusedLoads;
     bool FCommitted = false;
     bool FExpectingLoad = false;
     bool FPageReady = false;

@@ -11,10 +11,14 @@ function _swapAttrName(el, from, to) {
   }
 }
 
-function _disarm(root) {
+function _disarmAttrs(root) {
   for (const [tag, live, inert] of _INERT_ATTRS) {
     root.querySelectorAll(tag + '[' + live + ']').forEach((el) => _swapAttrName(el, live, inert));
   }
+}
+
+function _disarm(root) {
+  _disarmAttrs(root);
   root.querySelectorAll('style').forEach((el) => {
     if (el.hasAttribute('type')) _swapAttrName(el, 'type', _INERT_STYLE_TYPE_ATTR);
     el.setAttribute('type', _INERT_STYLE_TYPE);
@@ -34,7 +38,7 @@ function _rearm(root) {
 // Replaces the editor's content by the html. Markup that could act by itself when it joins the
 // page is parsed where it cannot act, and disarmed first.
 function _setEditorContent(html) {
-  if (!/<meta|srcdoc|<style/i.test(html)) {
+  if (!/<meta|srcdoc|<style|<object|\bname\s*=/i.test(html)) {
     editor.innerHTML = html;
     return;
   }
@@ -45,6 +49,14 @@ function _setEditorContent(html) {
   while (body.firstChild) frag.appendChild(body.firstChild);
   editor.replaceChildren(frag);
 }
+
+// Markup the browser's own paste or drop put in gets the inert names before any other handler
+// of the page runs.
+const _INSERTED_MARKUP_INPUTS = new Set(['insertFromPaste', 'insertFromDrop',
+  'insertFromPasteAsQuotation', 'insertFromYank', 'insertReplacementText']);
+document.addEventListener('input', (e) => {
+  if (e.target === editor && _INSERTED_MARKUP_INPUTS.has(e.inputType)) _disarmAttrs(editor);
+}, true);
 
 // A copy of the editor's content, made where it cannot act, with the inert names undone.
 function _contentCopy() {

@@ -57,9 +57,17 @@ const STRUCTURAL_DELAY_MS = 100;
 // While a body is shown, attributes that would make the browser act on markup by itself (a
 // refresh or other header given by a meta element, the document of an inline frame) are kept
 // under an inert name; the stored and the displayed source carry the original names.
+// A name (and an object's id) would also make the element a property of the document itself,
+// in place of the one this script uses (document.body, document.createRange, ...).
 const _INERT_ATTRS = [
   ['meta', 'http-equiv', 'data-dm-inert-http-equiv'],
   ['iframe', 'srcdoc', 'data-dm-inert-srcdoc'],
+  ['img', 'name', 'data-dm-inert-name'],
+  ['form', 'name', 'data-dm-inert-name'],
+  ['embed', 'name', 'data-dm-inert-name'],
+  ['object', 'name', 'data-dm-inert-name'],
+  ['iframe', 'name', 'data-dm-inert-name'],
+  ['object', 'id', 'data-dm-inert-id'],
 ];
 // A style element of a body would style the page itself: while shown it carries a type that no
 // style sheet has (its own type, if any, under an inert name), so the browser never applies it.

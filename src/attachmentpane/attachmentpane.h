@@ -65,7 +65,8 @@ private:
     void WVAfterCreated();
     void ViewerNavigate(const QString& AUrl);
     void ViewerShowCannotPreview();
-    void ViewerNavigationStarting(const QString& AUri);
+    bool ViewerNavigationAllowed(const QString& AUri) const;
+    void ViewerNavigationNotStopped();
 
     TPanel* FHeaderPanel = nullptr;
     QPushButton* FToggleBtn = nullptr;
@@ -89,7 +90,8 @@ private:
     QString FPendingURL;
     TNoteAttachmentArray FAttachList;
     QString FShownURL;
-    // What the preview's next navigation must be, and how often it went elsewhere since.
+    // The one address the preview may load, and how often since it was asked for a navigation
+    // elsewhere could not be refused.
     QString FExpectedURL;
-    int FForeignNavigations = 0;
+    int FNotStopped = 0;
 };

@@ -6,6 +6,7 @@
 #include "guarded.h"
 #include "platformqt.h"
 #include "wvbrowser.h"
+#include "wvcorewebview2settings.h"
 #include "wvloader.h"
 #include "wvwindowparent.h"
 
@@ -24,7 +25,14 @@ void TAttachmentPane::CreateViewerBrowser()
                 return;
             const QString text = FromWide(uri);
             CoTaskMemFree(uri);
-            ViewerNavigationStarting(text);
+            if (!ViewerNavigationAllowed(text) && FAILED(AArgs->put_Cancel(TRUE)))
+                ViewerNavigationNotStopped();
+        });
+    // A previewed page's frames load nothing.
+    FWVBrowser->OnFrameNavigationStarting =
+        Guarded([](QObject*, ICoreWebView2*, ICoreWebView2NavigationStartingEventArgs* AArgs) {
+            if (AArgs)
+                AArgs->put_Cancel(TRUE);
         });
     FWVWinParent->SetBrowser(FWVBrowser);
 }
@@ -53,6 +61,13 @@ void TAttachmentPane::ViewerTimerTick()
 void TAttachmentPane::WVAfterCreated()
 {
     FWVWinParent->UpdateSize();
+    // A previewed file came from anywhere: its script never runs, it gets no channel to the
+    // program and opens no dialog. The engine's own document viewers (PDF) still work.
+    if (TCoreWebView2Settings* settings = FWVBrowser->CoreWebView2Settings()) {
+        settings->SetIsScriptEnabled(false);
+        settings->SetIsWebMessageEnabled(false);
+        settings->SetAreDefaultScriptDialogsEnabled(false);
+    }
     FViewerReady = true;
     if (!FPendingURL.isEmpty())
         ViewerNavigate(FPendingURL);
@@ -64,7 +79,7 @@ void TAttachmentPane::ViewerNavigate(const QString& AUrl)
 {
     FShownURL = AUrl;
     FExpectedURL = AUrl;
-    FForeignNavigations = 0;
+    FNotStopped = 0;
     FWVBrowser->Navigate(AUrl.toStdU16String());
 }
 
@@ -72,18 +87,23 @@ void TAttachmentPane::ViewerShowCannotPreview()
 {
     FShownURL.clear();
     FExpectedURL = QStringLiteral("about:blank");
-    FForeignNavigations = 0;
+    FNotStopped = 0;
     FWVBrowser->NavigateToString(QString::fromLatin1(CannotPreviewPage).toStdU16String());
 }
 
 // The preview shows only the attachment it was asked to show: a previewed page that goes
-// elsewhere (a link, a refresh, a script) is taken back to it once, and then to an empty page.
-void TAttachmentPane::ViewerNavigationStarting(const QString& AUri)
+// elsewhere (a link, a refresh, a form) is stopped before it loads anything.
+bool TAttachmentPane::ViewerNavigationAllowed(const QString& AUri) const
 {
     const QUrl uri = QUrl(AUri, QUrl::StrictMode).adjusted(QUrl::RemoveFragment);
-    if (uri == QUrl(FExpectedURL, QUrl::StrictMode).adjusted(QUrl::RemoveFragment))
-        return;
-    if (++FForeignNavigations == 1 && !FShownURL.isEmpty()) {
+    return uri == QUrl(FExpectedURL, QUrl::StrictMode).adjusted(QUrl::RemoveFragment);
+}
+
+// A navigation the browser could not refuse (to one of its own blank pages) is undone: the
+// attachment is shown again once, and after that an empty page.
+void TAttachmentPane::ViewerNavigationNotStopped()
+{
+    if (++FNotStopped == 1 && !FShownURL.isEmpty()) {
         FWVBrowser->Navigate(FShownURL.toStdU16String());
     } else {
         FExpectedURL = QStringLiteral("about:blank");

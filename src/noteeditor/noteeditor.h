@@ -23,6 +23,7 @@ class QTimer;
 class TAttachmentPane;
 class TWVBrowser;
 class TWVWindowParent;
+struct ICoreWebView2ScriptDialogOpeningEventArgs;
 
 using TNoteSavedEvent = std::function<void(QObject* ASender, int64_t ANoteId)>;
 using TTagsUpdatedEvent = std::function<void(QObject* ASender, const TEditorTagArray& ATags)>;
@@ -198,6 +199,13 @@ private:
     bool StartPage();
     void PostToPage(const QString& AJsonStr);
     void FocusBrowserHost();
+    // The browser shows the editor page only: the navigation StartPage asked for is followed,
+    // every other one is refused, and messages are taken only from the page's address.
+    bool PageNavigationAllowed(const QString& AUri);
+    // A script dialog of the page: its notices show as the program's message box.
+    void PageScriptDialog(ICoreWebView2ScriptDialogOpeningEventArgs* AArgs);
+    bool FPageNavigationAsked = false;
+    QString FPageSource;
 
     TPanel* FToolbar = nullptr;
     QLineEdit* FTitleEdit = nullptr;

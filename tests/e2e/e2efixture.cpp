@@ -9,6 +9,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QWebEnginePage>
+#include <QWebEngineScript>
 
 namespace {
 
@@ -121,7 +122,10 @@ QVariant TProgramFixture::Js(const QString& AScript, QWebEngineView* AView)
         bool Done = false;
     };
     const auto answer = std::make_shared<TAnswer>();
-    view->page()->runJavaScript(AScript, [answer](const QVariant& AValue) {
+    // Another view is the preview, whose page runs no script of its own: the question is asked
+    // in a world of the test's.
+    const quint32 world = AView ? QWebEngineScript::ApplicationWorld : QWebEngineScript::MainWorld;
+    view->page()->runJavaScript(AScript, world, [answer](const QVariant& AValue) {
         answer->Value = AValue;
         answer->Done = true;
     });

@@ -21,16 +21,22 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QSocketNotifier>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWebEnginePage>
+#include <QWebEngineView>
 #include <csignal>
 #include <cstdio>
 #include <memory>
@@ -125,6 +131,29 @@ int RunEndChild(const QString& AFolder, int AAnswerTimeoutMs, bool AAsk)
     FinishEditorBrowserLoader();
     return result;
 }
+
+// Windows the browser engine opens by itself (its own script dialogs), which go past the
+// program's dialogs: noted and closed while this lives.
+class TEngineWindows
+{
+public:
+    TEngineWindows() : FBefore(QApplication::topLevelWidgets())
+    {
+        QObject::connect(&FWatch, &QTimer::timeout, &FWatch, [this] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->isVisible() && !FBefore.contains(w) && !dlgseam::OpenModalCount()) {
+                    Titles << w->windowTitle();
+                    w->close();
+                }
+        });
+        FWatch.start(20);
+    }
+    QStringList Titles;
+
+private:
+    QWidgetList FBefore;
+    QTimer FWatch;
+};
 
 } // namespace
 
@@ -571,9 +600,196 @@ private Q_SLOTS:
         QCOMPARE(AppDB->GetAttachments(n.A).size(), size_t(3));
     }
 
-    // A previewed page that goes elsewhere by itself is taken back, then emptied.
+    // Files from anywhere, previewed by a click on their row: an HTML page and an SVG drawing
+    // whose scripts ask for a password and open a socket to a server on this machine, with an
+    // image, a style sheet and a link of that server. The files show; no script runs, no window
+    // opens, the server hears nothing, and a click on the link leaves the preview where it is.
+    void previewRunsAndReachesNothing()
+    {
+        QTcpServer server;
+        QVERIFY(server.listen(QHostAddress::LocalHost));
+        QStringList heard;
+        QObject::connect(&server, &QTcpServer::newConnection, &server, [&] {
+            while (QTcpSocket* socket = server.nextPendingConnection()) {
+                heard << QStringLiteral("connection");
+                QObject::connect(socket, &QTcpSocket::readyRead, socket,
+                                 [&heard, socket] { heard << socket->readAll(); });
+            }
+        });
+        const QString origin = QStringLiteral("127.0.0.1:%1").arg(server.serverPort());
+        const QString script =
+            QStringLiteral("var a = prompt('Your session has expired. Password:'); alert('hi');"
+                           "new WebSocket('ws://%1/x?' + a); fetch('http://%1/f');"
+                           "document.title = 'script ran';")
+                .arg(origin);
+        const QString html =
+            QStringLiteral("<html><head><title>letter</title>"
+                           "<link rel=\"stylesheet\" href=\"http://%1/style.css\"></head>"
+                           "<body style=\"margin:0\"><p>letter text</p>"
+                           "<img src=\"http://%1/image.png\"><a id=\"away\" "
+                           "href=\"http://%1/clicked\" style=\"display:block;height:300px\">"
+                           "away</a><script>%2</script></body></html>")
+                .arg(origin, script);
+        const QString svg =
+            QStringLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\" "
+                           "xmlns:xlink=\"http://www.w3.org/1999/xlink\" width=\"200\" "
+                           "height=\"100\"><title>drawing</title><text x=\"10\" y=\"50\">"
+                           "drawing text</text><image href=\"http://%1/svg.png\" width=\"10\" "
+                           "height=\"10\"/><script>%2</script></svg>")
+                .arg(origin, script);
+        const TNotes n = MakeNotes();
+        QVERIFY(F->OpenNote(n.Book, n.A));
+        QTemporaryDir sources;
+        TAttachmentPane* pane = F->Editor()->AttachPane();
+        const QList<QPair<QString, QString>> files = {{"letter.html", html}, {"drawing.svg", svg}};
+        for (const auto& [name, text] : files) {
+            QFile f(sources.filePath(name));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(text.toUtf8());
+            f.close();
+            dlgseam::PushAnswer(dlgseam::ChooseFile(f.fileName()));
+            pane->AttachButton()->click();
+        }
+        QCOMPARE(AppDB->GetAttachments(n.A).size(), size_t(2));
+        const qsizetype boxes = dlgseam::Shown().size();
+
+        TEngineWindows windows;
+
+        auto previewView = [&] { return pane->ViewerOuter()->findChild<QWebEngineView*>(); };
+        const QStringList shownText = {"letter text", "drawing text"};
+        for (int i = 0; i < 2; ++i) {
+            const QList<TClickLabel*> names = pane->ListScroll()->findChildren<TClickLabel*>();
+            TClickLabel* row = nullptr;
+            for (TClickLabel* label : names)
+                if (label->text().trimmed() == files[i].first)
+                    row = label;
+            QVERIFY(row);
+            QTest::mouseClick(row, Qt::LeftButton);
+            const QString url = FileUrl(FullPath(AppDB->GetAttachments(n.A)[i].FilePath));
+            QTRY_VERIFY_WITH_TIMEOUT(
+                previewView() && previewView()->url().toString(QUrl::FullyEncoded) == url, 10000);
+            QTRY_VERIFY_WITH_TIMEOUT(F->Js("document.documentElement.textContent", previewView())
+                                         .toString()
+                                         .contains(shownText[i]),
+                                     10000);
+            QTest::qWait(1500);
+            QCOMPARE(F->Js("document.title", previewView()).toString(),
+                     i == 0 ? QStringLiteral("letter") : QStringLiteral("drawing"));
+        }
+
+        // Back to the page, and a real click on its link.
+        pane->OpenClick(0);
+        const QString letter = FileUrl(FullPath(AppDB->GetAttachments(n.A)[0].FilePath));
+        QTRY_VERIFY_WITH_TIMEOUT(previewView()->url().toString(QUrl::FullyEncoded) == letter,
+                                 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(F->Js("!!document.getElementById('away')", previewView()).toBool(),
+                                 10000);
+        const QVariantList xy = F->Js("(function(){ const r = document.getElementById('away')"
+                                      ".getBoundingClientRect(); return [r.left + 40, "
+                                      "r.top + r.height / 2]; })()",
+                                      previewView())
+                                    .toList();
+        QCOMPARE(xy.size(), 2);
+        const QPoint at(qRound(xy[0].toDouble()), qRound(xy[1].toDouble()));
+        QWidget* input = previewView()->focusProxy();
+        QVERIFY(input);
+        QTest::mouseMove(input, at);
+        QTest::mousePress(input, Qt::LeftButton, Qt::NoModifier, at);
+        QTest::mouseRelease(input, Qt::LeftButton, Qt::NoModifier, at);
+        QTest::qWait(1500);
+        QCOMPARE(previewView()->url().toString(QUrl::FullyEncoded), letter);
+        QVERIFY(F->Js("document.documentElement.textContent", previewView())
+                    .toString()
+                    .contains("letter text"));
+
+        QVERIFY2(windows.Titles.isEmpty(), qPrintable(windows.Titles.join(", ")));
+        QVERIFY2(dlgseam::Shown().size() == boxes, qPrintable(dlgseam::Shown().join(", ")));
+        QVERIFY2(heard.isEmpty(), qPrintable(heard.join(", ")));
+    }
+
+    // A PDF file still shows in the browser's viewer: its dark grey frame, the white page and the
+    // page's text.
+    void previewShowsAPdf()
+    {
+        const TNotes n = MakeNotes();
+        QVERIFY(F->OpenNote(n.Book, n.A));
+        TAttachmentPane* pane = F->Editor()->AttachPane();
+        dlgseam::PushAnswer(
+            dlgseam::ChooseFile(QFINDTESTDATA("../data/importer/pdf/news-enscript.pdf")));
+        pane->AttachButton()->click();
+        pane->OpenClick(0);
+        QWebEngineView* view = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (view = pane->ViewerOuter()->findChild<QWebEngineView*>()) && view->isVisible(), 10000);
+        // The viewer draws its frame in dark grey around a white page with black text on it (a
+        // viewer that failed leaves the area white or grey).
+        auto share = [&](const QImage& AImage, auto APredicate) {
+            int hits = 0;
+            for (int y = 0; y < AImage.height(); y += 2)
+                for (int x = 0; x < AImage.width(); x += 2)
+                    hits += APredicate(QColor(AImage.pixel(x, y))) ? 1 : 0;
+            return double(hits) / ((AImage.width() / 2 + 1) * (AImage.height() / 2 + 1));
+        };
+        auto dark = [](const QColor& c) {
+            return c.red() < 110 && c.green() < 110 && c.blue() < 110 &&
+                   qAbs(c.red() - c.blue()) < 20;
+        };
+        auto white = [](const QColor& c) { return c.lightness() > 245; };
+        QImage shot;
+        const bool drawn = WaitFor(
+            [&] {
+                shot = view->grab().toImage();
+                return !shot.isNull() && share(shot, dark) > 0.01 && share(shot, white) > 0.3;
+            },
+            15000);
+        QVERIFY2(drawn, qPrintable(QStringLiteral("dark %1, white %2")
+                                       .arg(share(shot, dark))
+                                       .arg(share(shot, white))));
+    }
+
+    // The editor page's notice shows as the program's message box, and the page never leaves
+    // for another address: the editor still edits and saves.
+    void editorPageTellsAndStays()
+    {
+        const TNotes n = MakeNotes();
+        QVERIFY(F->OpenNote(n.Book, n.A));
+        TEngineWindows windows;
+        F->ClickIntoEditor();
+        const qsizetype boxes = dlgseam::Shown().size();
+        dlgseam::PushAnswer(dlgseam::PressButton(QMessageBox::Ok));
+        F->Form()->EmbeddedTagPane()->InsertTagButton()->click();
+        QTRY_COMPARE_WITH_TIMEOUT(dlgseam::Shown().size(), boxes + 1, 5000);
+        QCOMPARE(dlgseam::Shown().last(),
+                 QStringLiteral("Quorvel|Please select some text in the note before inserting a "
+                                "tag."));
+
+        const QUrl shown = F->View()->url();
+        // The browser does not ask before one of its own blank pages: the editor page is
+        // started again in its place.
+        for (const char* away : {"https://example.invalid/away", "about:blank"}) {
+            F->Js(QStringLiteral("location.href = '%1'; 0").arg(QLatin1String(away)));
+            QTest::qWait(1500);
+            QTRY_COMPARE_WITH_TIMEOUT(F->View()->url().scheme(), shown.scheme(), 10000);
+            QVERIFY(F->WaitJs(QStringLiteral("typeof editor === 'object'")));
+        }
+        F->ClickIntoEditor();
+        F->Type(" still here");
+        QTRY_VERIFY_WITH_TIMEOUT(Saved(n.A).contains("still here"), 8000);
+        QVERIFY2(windows.Titles.isEmpty(), qPrintable(windows.Titles.join(", ")));
+    }
+
+    // A previewed page that goes elsewhere by itself loads nothing: another file is refused;
+    // the browser's own blank page, which it cannot refuse, is undone (the file is shown again,
+    // then an empty page of the program's).
+    void previewShowsOnlyItsAttachment_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::newRow("another file") << QStringLiteral("elsewhere.html");
+        QTest::newRow("the browser's blank page") << QStringLiteral("about:blank");
+    }
     void previewShowsOnlyItsAttachment()
     {
+        QFETCH(QString, target);
         const TNotes n = MakeNotes();
         QVERIFY(F->OpenNote(n.Book, n.A));
         QTemporaryDir sources;
@@ -581,8 +797,8 @@ private Q_SLOTS:
         {
             QFile f(page);
             QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write("<html><head><meta http-equiv=\"refresh\" content=\"0;url=elsewhere.html\">"
-                    "</head><body>page</body></html>");
+            f.write("<html><head><meta http-equiv=\"refresh\" content=\"0;url=" + target.toUtf8() +
+                    "\"></head><body>page</body></html>");
         }
         TAttachmentPane* pane = F->Editor()->AttachPane();
         dlgseam::PushAnswer(dlgseam::ChooseFile(page));
@@ -592,7 +808,7 @@ private Q_SLOTS:
         QWebEngineView* view = pane->ViewerOuter()->findChild<QWebEngineView*>();
         QVERIFY(view);
         const QString shown = view->url().toString();
-        QVERIFY2(!shown.contains("elsewhere"), qPrintable(shown));
+        QVERIFY2(!shown.contains("elsewhere") && shown != "about:blank", qPrintable(shown));
     }
 
     // A reload of the page (the browser's own command) reports the pending edit first, and the

@@ -5,6 +5,10 @@
 
 #include "editorresource.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QImage>
+#include <QMimeData>
 #include <QRegularExpression>
 #include <QTest>
 
@@ -370,6 +374,119 @@ private Q_SLOTS:
         QVERIFY2(source.contains(body.mid(styleAt, styleEnd - styleAt)), qPrintable(source));
         QVERIFY2(source.contains(QLatin1String("data-tag=\"Secret plan\">plan</span>")),
                  qPrintable(source));
+    }
+
+    // Elements with a name (and an object with an id) would stand in the document for what the
+    // page's script uses. A body holding them, however it came in, edits, is reported and
+    // shows again like any other, and keeps its names as written.
+    void namedElementsShadowNothing_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::newRow("loaded") << QStringLiteral("load");
+        QTest::newRow("applied from the source view") << QStringLiteral("source");
+        QTest::newRow("pasted") << QStringLiteral("paste");
+    }
+    void namedElementsShadowNothing()
+    {
+        QFETCH(QString, way);
+        // The browser's paste drops an object element.
+        const bool pasted = way == QLatin1String("paste");
+        const QString named =
+            QStringLiteral("<img name=\"body\"><img name=\"createRange\"><form "
+                           "name=\"execCommand\"></form><img name=\"activeElement\">"
+                           "<img name=\"createElement\"><img name=\"createDocumentFragment\">") +
+            (pasted ? QString() : QStringLiteral("<object id=\"queryCommandValue\"></object>"));
+        const QString text = QStringLiteral("<p>clobber test</p>");
+        QVERIFY(F->LoadPage());
+        if (way == QLatin1String("load")) {
+            QVERIFY(F->LoadBody(text + named));
+        } else if (way == QLatin1String("source")) {
+            QVERIFY(ApplySource(text + named));
+        } else {
+            QVERIFY(pasted);
+            QVERIFY(F->LoadBody(text));
+            auto* mime = new QMimeData;
+            mime->setText(QStringLiteral("x"));
+            mime->setHtml(QStringLiteral("<p>pasted</p>") + named);
+            QGuiApplication::clipboard()->setMimeData(mime);
+            F->ClickIntoEditor();
+            F->Key(Qt::Key_End, Qt::ControlModifier);
+            F->Key(Qt::Key_V, Qt::ControlModifier);
+            QVERIFY(F->WaitJs(QStringLiteral("editor.querySelectorAll('img').length === 5")));
+        }
+        QCOMPARE(F->JsText(QStringLiteral(
+                     "String(document.body) + typeof document.createRange + "
+                     "typeof document.execCommand + typeof document.queryCommandValue")),
+                 QStringLiteral("[object HTMLBodyElement]functionfunctionfunction"));
+        QStringList names = {"name=\"body\"", "name=\"createRange\"", "name=\"execCommand\"",
+                             "name=\"createDocumentFragment\""};
+        if (!pasted)
+            names << "id=\"queryCommandValue\"";
+
+        F->FocusPage();
+        F->ClickIntoEditor();
+        F->Key(Qt::Key_A, Qt::ControlModifier);
+        F->Key(Qt::Key_B, Qt::ControlModifier);
+        QVERIFY(F->WaitJs(QStringLiteral("Array.from(editor.querySelectorAll('b, strong')).some("
+                                         "(b) => b.textContent.includes('clobber test'))")));
+        F->ClearPosts();
+        F->Key(Qt::Key_End, Qt::ControlModifier);
+        F->Type(QStringLiteral("typed below"));
+        const QString reported = F->WaitForPost(QStringLiteral("contentChanged"), 5000)
+                                     .Msg.value(QStringLiteral("html"))
+                                     .toString();
+        QVERIFY2(reported.contains(QLatin1String("typed below")), qPrintable(reported));
+        for (const QString& kept : names)
+            QVERIFY2(reported.contains(kept), qPrintable(reported));
+        QVERIFY2(!reported.contains(QLatin1String("data-dm-inert")), qPrintable(reported));
+        // Another note, then this one again: it shows what was reported (as the browser reads
+        // it: a form closes the paragraph it stood in).
+        QVERIFY(F->LoadBody(QStringLiteral("<p>other</p>")));
+        QVERIFY(F->LoadBody(reported));
+        const QString again = F->CleanHtml();
+        QVERIFY2(again.contains(QLatin1String("typed below")), qPrintable(again));
+        for (const QString& kept : names)
+            QVERIFY2(again.contains(kept), qPrintable(again));
+    }
+
+    // Nothing of a body draws over the toolbar, wherever it places itself: the toolbar looks as
+    // before the body came, and a press on it reaches its buttons.
+    void bodyStaysInsideTheEditor_data()
+    {
+        QTest::addColumn<QString>("body");
+        QTest::newRow("fixed over the whole page")
+            << QStringLiteral("<div style=\"position:fixed; inset:0; background:white\">"
+                              "<form><p>Sign in again</p><input type=\"password\"></form></div>"
+                              "<p>text</p>");
+        QTest::newRow("placed above the editor")
+            << QStringLiteral("<div style=\"position:absolute; top:-300px; left:0; width:3000px; "
+                              "height:600px; z-index:99999; background:red\"></div><p>text</p>");
+    }
+    void bodyStaysInsideTheEditor()
+    {
+        QFETCH(QString, body);
+        QVERIFY(F->LoadPage());
+        QVERIFY(F->LoadBody(QStringLiteral("<p>text</p>")));
+        const QVariantList box =
+            F->Js(QStringLiteral("(function(){ const r = pageEl['toolbar'].getBoundingClientRect();"
+                                 " return [r.left, r.top, r.width, r.height]; })()"))
+                .toList();
+        QCOMPARE(box.size(), 4);
+        const QRect toolbar(qRound(box[0].toDouble()), qRound(box[1].toDouble()),
+                            qRound(box[2].toDouble()), qRound(box[3].toDouble()) - 1);
+        QVERIFY(toolbar.height() > 10);
+        QTest::qWait(200);
+        const QImage before = F->Input()->grab().toImage().copy(toolbar);
+        QVERIFY(F->LoadBody(body));
+        QTest::qWait(300);
+        const QImage after = F->Input()->grab().toImage().copy(toolbar);
+        QVERIFY(!before.isNull());
+        QVERIFY(before == after);
+        QCOMPARE(F->JsText(QStringLiteral(
+                     "(function(){ const r = pageEl['btn-bold'].getBoundingClientRect();"
+                     " return document.elementFromPoint(r.left + r.width / 2,"
+                     " r.top + r.height / 2).closest('#btn-bold') ? 'button' : 'covered'; })()")),
+                 QStringLiteral("button"));
     }
 
     void sourceViewContentNeverRuns()

@@ -134,7 +134,8 @@ private Q_SLOTS:
         const QString label = QStringLiteral("document.getElementById('grid-label').textContent");
         QCOMPARE(F->JsText(label), QStringLiteral("Hover to select size"));
         F->MoveTo(F->CentreOf(GridCell(2, 3)));
-        QCOMPARE(F->JsText(label), QStringLiteral("3 × 4"));
+        // The pointer's move reaches the page on its own path: wait until the page has seen it.
+        QTRY_COMPARE_WITH_TIMEOUT(F->JsText(label), QStringLiteral("3 × 4"), 5000);
         QCOMPARE(F->Js(QStringLiteral("document.querySelectorAll('#table-grid .marked').length"))
                      .toInt(),
                  12);

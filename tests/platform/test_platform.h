@@ -48,6 +48,7 @@ private Q_SLOTS:
     void pageMessagesBothWays();
     void scripts();
     void navigationAndDefaults();
+    void hostGuardsThePage();
     void focusAndVisibility();
     void closedAndGoneHosts();
 

@@ -598,6 +598,136 @@ void TestRuntime::navigationAndDefaults()
     controller->Close();
 }
 
+// What the host may refuse a page: a navigation (of the page or of a frame in it), its script,
+// its messaging object and the runtime's own script dialogs.
+void TestRuntime::hostGuardsThePage()
+{
+    QWidget host;
+    host.resize(400, 300);
+    host.show();
+    auto controller = CreateController(&host);
+    auto webview = WebViewOf(controller.Get());
+    TRecorder rec;
+    rec.Attach(webview.Get());
+    TComPtr<ICoreWebView2Settings> settings;
+    QCOMPARE(webview->get_Settings(settings.Put()), S_OK);
+
+    auto write = [&](const QString& AName, const QByteArray& AText) {
+        QFile f(FData.filePath(AName));
+        if (f.open(QIODevice::WriteOnly))
+            f.write(AText);
+        return QUrl::fromLocalFile(f.fileName()).toString();
+    };
+    const QString a = write("a.html", "<html><head><title>a</title></head><body>"
+                                      "<a id=\"go\" href=\"b.html\">b</a>"
+                                      "<iframe id=\"f\" src=\"b.html\"></iframe>"
+                                      "<script>document.title = 'script ran';</script>"
+                                      "</body></html>");
+    const QString b = write("b.html", "<html><head><title>b</title></head><body>b</body></html>");
+
+    // Every navigation to b is refused: the page's link and its frame.
+    QStringList frames;
+    EventRegistrationToken t{};
+    webview->add_NavigationStarting(
+        MakeHandler<ICoreWebView2NavigationStartingEventHandler>(
+            [&](ICoreWebView2*, ICoreWebView2NavigationStartingEventArgs* AArgs) {
+                LPWSTR uri = nullptr;
+                AArgs->get_Uri(&uri);
+                if (TakeWide(uri) == b)
+                    AArgs->put_Cancel(TRUE);
+                return S_OK;
+            })
+            .Get(),
+        &t);
+    webview->add_FrameNavigationStarting(
+        MakeHandler<ICoreWebView2NavigationStartingEventHandler>(
+            [&](ICoreWebView2*, ICoreWebView2NavigationStartingEventArgs* AArgs) {
+                LPWSTR uri = nullptr;
+                AArgs->get_Uri(&uri);
+                frames << TakeWide(uri);
+                AArgs->put_Cancel(TRUE);
+                return S_OK;
+            })
+            .Get(),
+        &t);
+    QCOMPARE(webview->Navigate(W(a).c_str()), S_OK);
+    QTRY_VERIFY_WITH_TIMEOUT(rec.Events.contains("NavigationCompleted"), Timeout);
+    QCOMPARE(RunScript(webview.Get(), "document.title"), QStringLiteral("\"script ran\""));
+    QCOMPARE(frames, QStringList({b}));
+    QCOMPARE(RunScript(webview.Get(), "document.getElementById('f').contentDocument.title"),
+             QStringLiteral("\"\""));
+    rec.Reset();
+    RunScript(webview.Get(), "document.getElementById('go').click(); 0");
+    QTRY_VERIFY_WITH_TIMEOUT(rec.Events.contains("NavigationCompleted"), Timeout);
+    QCOMPARE(rec.StartUris, QStringList({b}));
+    QCOMPARE(rec.CompletedIds, rec.StartIds);
+    QCOMPARE(rec.Success, QList<bool>({false}));
+    QTest::qWait(300);
+    LPWSTR source = nullptr;
+    QCOMPARE(webview->get_Source(&source), S_OK);
+    QCOMPARE(TakeWide(source), a);
+    QCOMPARE(RunScript(webview.Get(), "document.title"), QStringLiteral("\"script ran\""));
+
+    // Without script the page's own does not run; the host's still does.
+    BOOL on = TRUE;
+    QCOMPARE(settings->put_IsScriptEnabled(FALSE), S_OK);
+    QCOMPARE(settings->get_IsScriptEnabled(&on), S_OK);
+    QCOMPARE(on, FALSE);
+    rec.Reset();
+    QCOMPARE(webview->Navigate(W(a).c_str()), S_OK);
+    QTRY_VERIFY_WITH_TIMEOUT(rec.Events.contains("NavigationCompleted"), Timeout);
+    QCOMPARE(RunScript(webview.Get(), "document.title"), QStringLiteral("\"a\""));
+    QCOMPARE(settings->put_IsScriptEnabled(TRUE), S_OK);
+
+    // Without web messages a page has neither the messaging object nor the channel under it.
+    for (const BOOL messages : {FALSE, TRUE}) {
+        QCOMPARE(settings->put_IsWebMessageEnabled(messages), S_OK);
+        rec.Reset();
+        QCOMPARE(webview->NavigateToString(W(QString::fromUtf8(ReadyPage)).c_str()), S_OK);
+        QTRY_VERIFY_WITH_TIMEOUT(rec.Events.contains("NavigationCompleted"), Timeout);
+        if (messages)
+            QTRY_VERIFY_WITH_TIMEOUT(rec.HasMessage("ready"), Timeout);
+        else
+            QTest::qWait(500);
+        QCOMPARE(rec.HasMessage("ready"), messages != FALSE);
+        QCOMPARE(RunScript(webview.Get(), "!!(window.chrome && window.chrome.webview) + ' ' + "
+                                          "typeof qt"),
+                 messages ? QStringLiteral("\"true object\"")
+                          : QStringLiteral("\"false undefined\""));
+    }
+
+    // Without the runtime's own dialogs the host is asked, and its answer is the page's.
+    QCOMPARE(settings->put_AreDefaultScriptDialogsEnabled(FALSE), S_OK);
+    QStringList dialogs;
+    webview->add_ScriptDialogOpening(
+        MakeHandler<ICoreWebView2ScriptDialogOpeningEventHandler>(
+            [&](ICoreWebView2*, ICoreWebView2ScriptDialogOpeningEventArgs* AArgs) {
+                COREWEBVIEW2_SCRIPT_DIALOG_KIND kind = -1;
+                LPWSTR message = nullptr, given = nullptr;
+                AArgs->get_Kind(&kind);
+                AArgs->get_Message(&message);
+                AArgs->get_DefaultText(&given);
+                const QString text = TakeWide(message);
+                dialogs << QStringLiteral("%1 %2 %3").arg(kind).arg(text, TakeWide(given));
+                if (text == "yes?")
+                    AArgs->Accept();
+                if (text == "name?") {
+                    AArgs->put_ResultText(u"typed");
+                    AArgs->Accept();
+                }
+                return S_OK;
+            })
+            .Get(),
+        &t);
+    const int windows = QApplication::topLevelWidgets().size();
+    QCOMPARE(RunScript(webview.Get(), "alert('note'); [confirm('yes?'), confirm('no?'), "
+                                      "prompt('name?', 'given'), prompt('left', 'x')]"),
+             QStringLiteral("[true,false,\"typed\",null]"));
+    QCOMPARE(dialogs, QStringList({"0 note ", "1 yes? ", "1 no? ", "2 name? given", "2 left x"}));
+    QCOMPARE(QApplication::topLevelWidgets().size(), windows);
+    controller->Close();
+}
+
 void TestRuntime::focusAndVisibility()
 {
     QWidget host;
