@@ -141,10 +141,14 @@ function _moveOutOfMark(edge, before, added) {
 // Typing at a mark's edge: noted before the browser's insertion, mended after it in a step that
 // is undone and redone with it.
 let typedAtMarkEdge = null;
+// The user's typing the browser is about to insert (not a command of the page's own).
+let typingNoted = null;
 
 function _noteTypingAtMarkEdge(e) {
   typedAtMarkEdge = null;
+  typingNoted = null;
   if (e.inputType !== 'insertText' || !e.data) return;
+  typingNoted = e.data;
   const edges = _markEdgesAtCaret(_rangeCopy());
   if (edges.length > 0) typedAtMarkEdge = { edges: _withLengths(edges), type: e.inputType };
 }
@@ -166,9 +170,11 @@ function _moveGainedOutOfMarks(notes) {
 function _typedAtMarkEdgeSettled(e) {
   const typed = typedAtMarkEdge;
   typedAtMarkEdge = null;
+  const noted = typingNoted;
+  typingNoted = null;
   const edges = typed && e.inputType === typed.type && e.data ? typed.edges : null;
   // A step that settles the loose typed text has settled the edit already.
-  const sized = edges || _typedLoose() ? [] : _typedPixelSizes(e);
+  const sized = edges || noted !== e.data || _typedLoose() ? [] : _typedPixelSizes(e);
   if (!edges && sized.length === 0) return false;
   const hooks = { chain: true, chainHtml: getCleanHTML() };
   _pageEdit(() => {
