@@ -209,8 +209,52 @@ function _orderKeptElements() {
   return editor.querySelectorAll(_MARKED_SELECTOR + ', table');
 }
 
+// Likewise the browser's undo of a style change it made gives a declaration it puts back the
+// last place in the style ("font-style: italic; color: …" where the body held the colour
+// first): the texts of each element's style, one for each time it changed, the latest last,
+// and afterwards the latest text it had with the declarations it has now.
+const styleTexts = new WeakMap();
+
+function _declarationSet(el) {
+  return Array.from(el.style, (p) => p + ':' + el.style.getPropertyValue(p) + ':' +
+    el.style.getPropertyPriority(p)).sort().join(';');
+}
+
+function _noteStyleTexts() {
+  for (const el of editor.querySelectorAll('[style]')) {
+    if (el.style.length < 2) continue;
+    const text = el.getAttribute('style');
+    const list = styleTexts.get(el);
+    if (!list) {
+      styleTexts.set(el, [text]);
+    } else if (list[list.length - 1] !== text) {
+      list.push(text);
+      if (list.length > ORDERS_KEPT) list.shift();
+    }
+  }
+}
+
+function _putStyleTexts() {
+  const probe = _inertDoc.createElement('span');
+  for (const el of editor.querySelectorAll('[style]')) {
+    const list = styleTexts.get(el);
+    if (!list || el.style.length < 2) continue;
+    const now = el.getAttribute('style');
+    if (list.includes(now)) continue;
+    const set = _declarationSet(el);
+    for (let k = list.length - 1; k >= 0; k--) {
+      probe.setAttribute('style', list[k]);
+      if (_declarationSet(probe) === set) {
+        el.setAttribute('style', list[k]);
+        break;
+      }
+    }
+  }
+}
+
 // Notes the orders as they are now, before a step or after one.
 function _noteAttributeOrders() {
+  _noteStyleTexts();
   for (const el of _orderKeptElements()) {
     const names = _orderedNames(el);
     if (names.length < 2) continue;
@@ -226,6 +270,7 @@ function _noteAttributeOrders() {
 
 // After an undo or a redo: each such element's attributes in the latest order it had them in.
 function _putAttributeOrders() {
+  _putStyleTexts();
   for (const el of _orderKeptElements()) {
     const list = attributeOrders.get(el);
     if (!list) continue;
@@ -274,13 +319,42 @@ function _refill(lists) {
   }
 }
 
+// The child lists and the text of everything inside the nodes, as they are now.
+function _subtreeState(nodes) {
+  const lists = [];
+  const texts = [];
+  for (const n of nodes) {
+    const walker = document.createTreeWalker(n, NodeFilter.SHOW_ALL);
+    for (let d = n; d; d = walker.nextNode()) {
+      if (d.nodeType === Node.ELEMENT_NODE) lists.push([d, Array.from(d.childNodes)]);
+      else if (d.nodeType === Node.TEXT_NODE || d.nodeType === Node.COMMENT_NODE) {
+        texts.push([d, d.data]);
+      }
+    }
+  }
+  return { lists, texts };
+}
+
+function _putSubtreeState(state) {
+  _refill(state.lists);
+  for (const [d, data] of state.texts) {
+    if (d.data !== data) d.data = data;
+  }
+}
+
 function _replayRecord(rec, forward) {
   const t = rec.target;
   if (rec.type === 'childList') {
     for (const n of forward ? rec.removed : rec.added) {
       if (n.parentNode !== t) throw new Error('the document changed');
-      t.removeChild(n);
     }
+    // What a change did to nodes while they stood outside the document (a copy the range
+    // extraction fills, nodes moved into it) is not observed: an undo notes what each node it
+    // takes out holds, and a redo puts that back before the node goes in again, as the later
+    // mutations expect it.
+    if (!forward) rec.addedState = _subtreeState(rec.added);
+    else if (rec.addedState) _putSubtreeState(rec.addedState);
+    for (const n of forward ? rec.removed : rec.added) t.removeChild(n);
     for (const n of forward ? rec.added : rec.removed) t.insertBefore(n, rec.next);
   } else if (rec.type === 'characterData') {
     if (!forward) rec.newValue = t.data;

@@ -141,10 +141,14 @@ function _moveOutOfMark(edge, before, added) {
 // Typing at a mark's edge: noted before the browser's insertion, mended after it in a step that
 // is undone and redone with it.
 let typedAtMarkEdge = null;
+// The user's typing the browser is about to insert (not a command of the page's own).
+let typingNoted = null;
 
 function _noteTypingAtMarkEdge(e) {
   typedAtMarkEdge = null;
+  typingNoted = null;
   if (e.inputType !== 'insertText' || !e.data) return;
+  typingNoted = e.data;
   const edges = _markEdgesAtCaret(_rangeCopy());
   if (edges.length > 0) typedAtMarkEdge = { edges: _withLengths(edges), type: e.inputType };
 }
@@ -166,10 +170,56 @@ function _moveGainedOutOfMarks(notes) {
 function _typedAtMarkEdgeSettled(e) {
   const typed = typedAtMarkEdge;
   typedAtMarkEdge = null;
-  if (!typed || e.inputType !== typed.type || !e.data) return false;
+  const noted = typingNoted;
+  typingNoted = null;
+  const edges = typed && e.inputType === typed.type && e.data ? typed.edges : null;
+  // A step that settles the loose typed text has settled the edit already.
+  const sized = edges || noted !== e.data || _typedLoose() ? [] : _typedPixelSizes(e);
+  if (!edges && sized.length === 0) return false;
   const hooks = { chain: true, chainHtml: getCleanHTML() };
-  _pageEdit(() => _moveGainedOutOfMarks(typed.edges), hooks);
+  _pageEdit(() => {
+    if (edges) _moveGainedOutOfMarks(edges);
+    if (sized.length > 0) _typedSizesInPoints(sized);
+  }, hooks);
   return true;
+}
+
+// Typing at a caret where text of a size of its own was deleted (all of a block's text, the
+// block left with a line break) keeps that size for the typed text, but the browser writes it as
+// it computes it, in pixels ("18.6667px" for 14pt), onto elements it makes around the first typed
+// character. The usual typing adds characters to a text node and makes none: only the elements
+// between the caret and its block are looked at.
+function _typedPixelSizes(e) {
+  if (e.inputType !== 'insertText' || !e.data) return [];
+  const sel = window.getSelection();
+  if (sel.rangeCount === 0 || !sel.isCollapsed || !editor.contains(sel.focusNode)) return [];
+  const found = [];
+  for (let n = sel.focusNode; n && n !== editor && !_isBlock(n); n = n.parentNode) {
+    if (n.nodeType === Node.ELEMENT_NODE && /px$/.test(n.style.fontSize) &&
+        n.textContent === e.data) {
+      found.push(n);
+    }
+  }
+  return found;
+}
+
+// The typed text's size is written in points, as the page writes sizes; a size that is the
+// block's own goes (the text takes the block's look).
+function _typedSizesInPoints(elements) {
+  const caret = _selectionPlace();
+  for (const el of elements) {
+    const block = _blockOf(el);
+    const own = block ? getComputedStyle(block).fontSize : '';
+    const points = _sizeInPoints('font-size', el.style.fontSize);
+    if (el.style.fontSize === own || !points) el.style.removeProperty('font-size');
+    else el.style.setProperty('font-size', points.slice('font-size:'.length));
+    if (el.style.length === 0) el.removeAttribute('style');
+    if ((el.tagName === 'SPAN' || el.tagName === 'FONT') && el.attributes.length === 0) {
+      _unwrap(el);
+    }
+  }
+  const range = _rangeAt(caret);
+  if (_inEditor(range)) _setRange(range);
 }
 
 // A paste at a mark's edge: noted when the paste begins, mended in the step that settles it.

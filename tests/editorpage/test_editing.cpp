@@ -840,6 +840,37 @@ private Q_SLOTS:
         }
     }
 
+    // Text typed where text of a size of its own was deleted (all of its block's text) keeps
+    // that size, written in points as the size menu writes it, never in the engine's pixels; a
+    // redo after an undo gives it so again.
+    void typingAfterDeletedSizedTextKeepsItsSizeInPoints_data()
+    {
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<QString>("after");
+        QTest::newRow("bold in a quote")
+            << "<blockquote><b><span style=\"font-size: 14pt;\">Wo</span></b></blockquote>"
+               "<p>end</p>"
+            << "<blockquote><span style=\"font-size: 14pt;\"><b>zz</b></span></blockquote>"
+               "<p>end</p>";
+        QTest::newRow("a size the menu does not offer")
+            << "<p><span style=\"font-size: 13pt;\">Wo</span></p><p>end</p>"
+            << "<p><span style=\"font-size: 13pt;\">zz</span></p><p>end</p>";
+    }
+    void typingAfterDeletedSizedTextKeepsItsSizeInPoints()
+    {
+        QFETCH(QString, body);
+        QFETCH(QString, after);
+        QVERIFY(F->LoadBody(body));
+        QVERIFY(F->SelectText(QStringLiteral("Wo")));
+        F->Key(Qt::Key_Backspace);
+        QCOMPARE(F->JsText(QStringLiteral("editor.firstChild.innerHTML")), QStringLiteral("<br>"));
+        F->Type(QStringLiteral("zz"));
+        QCOMPARE(F->InnerHtml(), after);
+        F->Key(Qt::Key_Z, Qt::ControlModifier);
+        F->Key(Qt::Key_Y, Qt::ControlModifier);
+        QCOMPARE(F->InnerHtml(), after);
+    }
+
     void colourPickersOpenCloseAndSwitch()
     {
         const QString foreOpen =

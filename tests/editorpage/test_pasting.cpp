@@ -150,6 +150,18 @@ private Q_SLOTS:
                    item.arg("First", "1", "Call the landlord") +
                    item.arg("Last", "2", "Follow-up visit") + "<!--EndFragment--></body></html>"
             << "<p>a Steps:</p><ol><li>Call the landlord</li><li>Follow-up visit</li></ol><p>b</p>";
+        // At an annotation's first character in a cell the page moves what the browser put
+        // into the annotation out before it; the redo puts every piece back where it went.
+        QTest::newRow("a numbered list at an annotation's start in a cell")
+            << "<table><tbody><tr><td><span id=\"ann_a\" class=\"dm-annot\">three</span> "
+               "four</td></tr></tbody></table>"
+            << "@editor.querySelector('#ann_a').firstChild, 0"
+            << "<html xmlns:o=\"urn:schemas-microsoft-com:office:office\"><body>"
+               "<!--StartFragment--><p class=MsoNormal>Steps:<o:p></o:p></p>" +
+                   item.arg("First", "1", "Call") + item.arg("Last", "2", "Visit") +
+                   "<!--EndFragment--></body></html>"
+            << "<table><tbody><tr><td><p>Steps:</p><ol><li>Call</li><li>Visit</li></ol><span "
+               "id=\"ann_a\" class=\"dm-annot\">three</span> four</td></tr></tbody></table>";
         // Over a selection from a heading's start the browser keeps the office's style
         // declarations as written.
         QTest::newRow("a colour and a numbered list over a heading's whole text and on")

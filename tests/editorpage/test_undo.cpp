@@ -149,6 +149,9 @@ private:
             F->Key(Qt::Key_Return);
         } else if (AOp == QStringLiteral("bold key")) {
             F->Key(Qt::Key_B, Qt::ControlModifier);
+        } else if (AOp == QStringLiteral("highlight")) {
+            F->Click(QStringLiteral("#btn-backcolor"));
+            F->Click(QStringLiteral("#bc-picker .color-swatch[data-color='#00b050']"));
         } else if (AOp == QStringLiteral("text colour")) {
             F->Click(QStringLiteral("#btn-forecolor"));
             F->Click(QStringLiteral("#fc-picker .color-swatch[data-color='#cc0000']"));
@@ -374,6 +377,37 @@ private Q_SLOTS:
         Redo();
         RedoShift();
         QCOMPARE(F->InnerHtml(), done);
+    }
+
+    // The browser's undo of a colour or of bold it took off a styled element puts the
+    // declaration back at the end of the style; the page gives the style back as the body held
+    // it, so that undo gives the body the user saw, to the byte.
+    void undoGivesAStyleBackAsItWas_data()
+    {
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<QString>("op");
+        const QString styled = QStringLiteral(
+            "<p>one <span style=\"%1; font-style: italic;\">two three</span> four</p>");
+        QTest::newRow("text colour") << styled.arg("color: rgb(68, 68, 68)") << "text colour";
+        QTest::newRow("highlight")
+            << styled.arg("background-color: rgb(255, 255, 0)") << "highlight";
+        QTest::newRow("bold key") << styled.arg("font-weight: bold") << "bold key";
+    }
+    void undoGivesAStyleBackAsItWas()
+    {
+        QFETCH(QString, body);
+        QFETCH(QString, op);
+        QVERIFY(F->LoadBody(body));
+        Select(QStringLiteral("two|three"));
+        Perform(op);
+        const QString done = F->InnerHtml();
+        QVERIFY(done != body);
+        Undo();
+        QCOMPARE(F->InnerHtml(), body);
+        Redo();
+        QCOMPARE(F->InnerHtml(), done);
+        Undo();
+        QCOMPARE(F->InnerHtml(), body);
     }
 
     // What was typed into a dialog is out of sight once the dialog is closed: undo after the
@@ -647,6 +681,12 @@ private Q_SLOTS:
             << "const a = editor.querySelector('a'); const s = document.createElement('b');"
                " while (a.firstChild) s.appendChild(a.firstChild); a.replaceWith(s);"
             << "<p>one <b>two <i>three</i> five</b> four</p>";
+        // The later steps expect the element to hold what was moved into it.
+        QTest::newRow("a node taken out of an element filled before it was inserted")
+            << "const a = editor.querySelector('a'); const s = document.createElement('b');"
+               " while (a.firstChild) s.appendChild(a.firstChild); a.replaceWith(s);"
+               " s.querySelector('i').remove();"
+            << "<p>one <b>two  five</b> four</p>";
     }
     void changesOutsideTheDocumentAreRedone()
     {
