@@ -68,7 +68,7 @@ function _markupHoldsBlocks(html) {
 // step the paste's undo and redo take with it (as for a paste over two blocks that hold marks,
 // see _joinForPaste), and the browser pastes at the caret it leaves.
 function _deleteForBlockPaste(e) {
-  if (e.defaultPrevented || pasteJoin || !editor.isContentEditable || sourceMode ||
+  if (e.defaultPrevented || repairState.pasteJoin || !editor.isContentEditable || sourceMode ||
       !e.clipboardData) {
     return;
   }

@@ -55,7 +55,7 @@ function applyColorCmd(evt, which, color) {
   closeColorPickers();
   restoreEditorRange();
   const names = _tagNames();
-  tagsBeforeEdit = null;
+  repairState.tagsBeforeEdit = null;
   if (which === 'fore') {
     document.execCommand('foreColor', false, color);
     _paintBar('fc-bar', color);

@@ -286,7 +286,7 @@ function _noteEdgeMarksForPaste(e) {
   if (!noted || e.defaultPrevented || !caret) return;
   const block = _blockOf(caret.startContainer);
   if (!block) return;
-  const notes = pasteMarks || [];
+  const notes = repairState.pasteMarks || [];
   for (const { edge } of noted) {
     const el = edge.el;
     // A mark the caret stands before is found after the paste at the caret (see
@@ -298,5 +298,5 @@ function _noteEdgeMarksForPaste(e) {
     notes.push({ el, text: el.textContent, after: false, distance: rest.toString().length,
       block });
   }
-  if (notes.length > 0) pasteMarks = notes;
+  if (notes.length > 0) repairState.pasteMarks = notes;
 }

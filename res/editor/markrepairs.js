@@ -5,8 +5,36 @@
 const _PASTE_INPUTS = new Set(['insertFromPaste', 'insertFromDrop']);
 const _MARKED_SELECTOR = '[id], [data-hash]';
 
-// The marked elements before a paste, so that the pasted ones can be told apart afterwards.
-let marksBeforePaste = null;
+// What the paste and input listeners note before the browser's edit, for the step that
+// settles it afterwards: one object, so that the notes the listeners share stand in one place.
+const repairState = {
+  // The marked elements before a paste, so that the pasted ones can be told apart afterwards.
+  marksBeforePaste: null,
+  // The inline elements (below their block) that hold a block, noted before a paste so that only
+  // those the paste filled are mended.
+  inlineHoldersBeforePaste: null,
+  // The marked elements before a new paragraph, each with its id, so that the halves the browser
+  // made can be told apart afterwards.
+  marksBeforeSplit: null,
+  // The same, before a paste inside a mark.
+  marksBeforePasteSplit: null,
+  // The input the browser is about to make and the tags' names by tag id before it: the edit may
+  // take away a tag's first span, which holds its name, and leave its other passages.
+  tagsBeforeEdit: null,
+  // The tags' names when a paste began: the page may delete the selection itself before the paste
+  // input comes.
+  tagsAtPaste: null,
+  // The deletion's hooks until its paste has come (see the paste's join below).
+  pasteJoin: null,
+  // The marks a paste may split or take away, found again after it (see below).
+  pasteMarks: null,
+  // The marks and styles of a line an edit moves into a table cell (see below).
+  marksIntoCell: null,
+  // The clipboard's declarations and the styles before the paste.
+  pasteLook: null,
+  // The styles before an edit the page leaves to the browser (see below).
+  lookBeforeEdit: null,
+};
 
 // A body never holds two elements with one id: a pasted copy of an annotation's span gives the
 // span up (its text stays), a pasted copy of a tag becomes a tag of its own under a new id, and
@@ -63,10 +91,6 @@ function _settlePastedMarks(before) {
 // ---------------------------------------------------------------------------------------------
 // Pasted blocks inside inline elements
 // ---------------------------------------------------------------------------------------------
-
-// The inline elements (below their block) that hold a block, noted before a paste so that only
-// those the paste filled are mended.
-let inlineHoldersBeforePaste = null;
 
 function _inlineBlockHolders() {
   const found = new Set();
@@ -223,12 +247,6 @@ function _liftPastedBlocks(before) {
 // Marks split by a new paragraph
 // ---------------------------------------------------------------------------------------------
 
-// The marked elements before a new paragraph, each with its id, so that the halves the browser
-// made can be told apart afterwards.
-let marksBeforeSplit = null;
-// The same, before a paste inside a mark.
-let marksBeforePasteSplit = null;
-
 // Whether an end of the selection lies inside a mark: only then can a new paragraph split one.
 function _caretInMark() {
   const r = _rangeCopy();
@@ -326,13 +344,6 @@ function _restoreEmptyItemMarks(marks) {
 // ---------------------------------------------------------------------------------------------
 // Marks kept whole by the browser's edits
 // ---------------------------------------------------------------------------------------------
-
-// The input the browser is about to make and the tags' names by tag id before it: the edit may
-// take away a tag's first span, which holds its name, and leave its other passages.
-let tagsBeforeEdit = null;
-// The tags' names when a paste began: the page may delete the selection itself before the paste
-// input comes.
-let tagsAtPaste = null;
 
 function _tagNames() {
   const names = new Map();
@@ -485,7 +496,7 @@ function _settleMarkIdentity(names, fixes = _markIdentityFixes(names)) {
 // blocks it puts inside an inline element (the look kept at the caret) taken out again.
 function _engineCommandSettled(command, value = null) {
   const names = _tagNames();
-  tagsBeforeEdit = null;
+  repairState.tagsBeforeEdit = null;
   const holders = _inlineBlockHolders();
   try {
     document.execCommand(command, false, value);
@@ -910,10 +921,9 @@ function _joinLines(range, input, text) {
 // pastes at the end of the first; and then the page joins the block the paste ends in with the
 // second. Undoing the paste undoes the page's two steps with it, and redoing the deletion redoes
 // the paste and the join, so the user never meets the steps between.
-let pasteJoin = null; // the deletion's hooks until its paste has come
 
 function _joinForPaste(e) {
-  pasteJoin = null;
+  repairState.pasteJoin = null;
   if (e.defaultPrevented || !editor.isContentEditable || sourceMode) return;
   const types = e.clipboardData ? Array.from(e.clipboardData.types || []) : [];
   if (types.length === 0) return;
@@ -942,7 +952,7 @@ function _awaitPasteAfterDeletion(hooks) {
   if (last && last.hooks === hooks) {
     hooks.deletedHtml = editor.innerHTML;
     hooks.deletedClean = getCleanHTML();
-    pasteJoin = hooks;
+    repairState.pasteJoin = hooks;
   }
   editorEditPending = true;
   _restartChangeTimer();
@@ -1026,8 +1036,8 @@ function _restoreEndSpace(space) {
 // The browser's paste after the page's deletion has come: the block it ends in is joined with
 // the second block of the deletion, when nothing but a line break stands between them.
 function _joinAfterPaste() {
-  const hooks = pasteJoin;
-  pasteJoin = null;
+  const hooks = repairState.pasteJoin;
+  repairState.pasteJoin = null;
   const last = pageDone[pageDone.length - 1];
   if (!hooks || !last || last.hooks !== hooks || editor.innerHTML === hooks.deletedHtml) return;
   hooks.pasted = true;
@@ -1066,10 +1076,9 @@ function _joinPastedBlock(second) {
 // caret). So the page notes the marks of the caret's block before the paste, each by its text and
 // by how far it stands from the block's start (before the caret) or end (after it), and in the
 // paste's own step wraps the text of any whose span is gone in a copy of the span again.
-let pasteMarks = null;
 
 function _noteMarksForPaste(e) {
-  pasteMarks = null;
+  repairState.pasteMarks = null;
   if (e.defaultPrevented || !editor.isContentEditable || sourceMode) return;
   const caret = _rangeCopy();
   if (!caret || !caret.collapsed || !_inEditor(caret)) return;
@@ -1095,7 +1104,7 @@ function _noteMarksForPaste(e) {
     }
     notes.push({ el, text, after, distance: rest.toString().length, block });
   }
-  if (notes.length > 0) pasteMarks = notes;
+  if (notes.length > 0) repairState.pasteMarks = notes;
 }
 
 // The text nodes' place for a count of characters from the block's start: at a boundary of two
@@ -1139,8 +1148,8 @@ function _rewrapMarkText(block, start, note, text = note.text) {
 // In the paste's step: the noted marks whose span the browser dropped get it back around their
 // text, where that text still stands; the caret stays where the paste left it.
 function _restorePastedOverMarks() {
-  const notes = pasteMarks;
-  pasteMarks = null;
+  const notes = repairState.pasteMarks;
+  repairState.pasteMarks = null;
   if (!notes) return;
   const caret = _rangeCopy();
   const caretBlock = caret ? _blockOf(caret.endContainer) : null;
@@ -1250,7 +1259,6 @@ function _joinBlocks(range, input, text) {
   _setRange(range);
 }
 
-
 // A deletion that begins on the empty line that ends a block (after the line break that closes
 // the line before it, before the one that holds the empty line's place) deletes nothing of that
 // block: what follows moves up into the empty line, as in the browser's own join, and the place
@@ -1281,10 +1289,9 @@ function _fromEmptyLineEnd(range) {
 // the user gave its text, each by the text of it that stays and how far it stands from the line's
 // end; in the step that settles the edit, the text of any whose span went gets the span back, and
 // text that lost its style gets a span of it again (see _settleAfterEdit).
-let marksIntoCell = null;
 
 function _noteMarksIntoCell(e) {
-  marksIntoCell = null;
+  repairState.marksIntoCell = null;
   if (!_REPLACING_INPUTS.has(e.inputType) && !_JOIN_DELETES.has(e.inputType)) return;
   const range = _rangeCopy();
   if (!range || range.collapsed || !_inEditor(range)) return;
@@ -1353,7 +1360,7 @@ function _noteMarksIntoCell(e) {
       el, text, distance: rest.toString().length, trail, look: look ? _lookOf(el) : null,
     });
   }
-  if (notes.length > 0) marksIntoCell = notes;
+  if (notes.length > 0) repairState.marksIntoCell = notes;
 }
 
 // The spans that give their text a style of the user's (a size chosen in the size box, a colour).
@@ -1411,8 +1418,8 @@ function _holdsLastBreakOnly(el, lineBreak) {
 
 // The noted marks whose span the edit took away, and the noted styles the text lost.
 function _droppedIntoCell() {
-  const notes = marksIntoCell;
-  marksIntoCell = null;
+  const notes = repairState.marksIntoCell;
+  repairState.marksIntoCell = null;
   if (!notes) return [];
   const caret = _rangeCopy();
   const block = caret ? _blockOf(caret.endContainer) : null;
@@ -1575,7 +1582,6 @@ function _mendLooseInLists() {
 // markup chose that is one the body held in points (a copy out of the page holds its sizes in
 // pixels) is written in those points again, and so is one that is a size the size menu offers
 // (the body need not hold it any more: the copy was cut, or made in another note).
-let pasteLook = null; // the clipboard's declarations and the styles before the paste
 // What of the markup's own style pasted text keeps: the look of its characters. Its layout (a
 // copy's display, float, alignment) and its font family are the block's it lands in.
 const _PASTED_LOOK = new Set([
@@ -1605,9 +1611,9 @@ function _declarations(style) {
 }
 
 function _notePasteLook(e) {
-  pasteLook = null;
+  repairState.pasteLook = null;
   if (e.defaultPrevented || !editor.isContentEditable || sourceMode || !e.clipboardData) return;
-  pasteLook = _lookBeforePaste(e.clipboardData.getData('text/html'));
+  repairState.pasteLook = _lookBeforePaste(e.clipboardData.getData('text/html'));
 }
 
 // The styles of the body before a paste of the markup: each element's, and every declaration
@@ -1654,10 +1660,9 @@ function _restyledSince(look) {
 // styles before the edit are noted here (null when the edit stays in one text node), and the step
 // that settles the edit takes off what it wrote (see _dropPastedLook): the text takes the look of
 // where it lands, as typed text would. A style the same text held before stays.
-let lookBeforeEdit = null;
 
 function _noteLookForEdit(e) {
-  lookBeforeEdit = null;
+  repairState.lookBeforeEdit = null;
   if (!_JOIN_DELETES.has(e.inputType) && !_REPLACING_INPUTS.has(e.inputType)) return;
   const sel = window.getSelection();
   let range = sel.rangeCount > 0 && !sel.isCollapsed ? sel.getRangeAt(0).cloneRange() : null;
@@ -1680,7 +1685,7 @@ function _noteLookForEdit(e) {
     }
   }
   const typed = e.inputType === 'insertText' && typeof e.data === 'string' ? e.data : '';
-  lookBeforeEdit = _lookBeforeTyping(range && _inEditor(range) ? range : null, typed);
+  repairState.lookBeforeEdit = _lookBeforeTyping(range && _inEditor(range) ? range : null, typed);
 }
 
 // The styles before an edit that types or moves text over the range (see _dropPastedLook): the
@@ -2154,7 +2159,7 @@ function _pasteInsideMarks(e) {
   const inert = _inlinePaste(html, inLink, inCell && marked);
   if (!inert || !(marked || inert.querySelector(_MARK_SELECTOR))) return;
   e.preventDefault();
-  pasteLook = null;
+  repairState.pasteLook = null;
   pasteAtMarkEdge = null;
   const look = _lookBeforePaste(html);
   const names = _tagNames();

@@ -10,29 +10,32 @@ function _onMouseDown(id, handler) {
 // stands for it): what the edit may change is noted, and a join of lines around marks is made
 // here instead.
 function _beforeEditorInput(e) {
-  marksIntoCell = null;
-  lookBeforeEdit = null;
+  repairState.marksIntoCell = null;
+  repairState.lookBeforeEdit = null;
   if (e.inputType !== 'insertFromPaste') {
-    pasteJoin = null;
-    pasteMarks = null;
+    repairState.pasteJoin = null;
+    repairState.pasteMarks = null;
   }
   const pasting = _PASTE_INPUTS.has(e.inputType);
-  marksBeforePaste = pasting ? new Set(editor.querySelectorAll(_MARKED_SELECTOR)) : null;
+  repairState.marksBeforePaste =
+    pasting ? new Set(editor.querySelectorAll(_MARKED_SELECTOR)) : null;
   // A paste inside a mark splits it as a new paragraph does.
-  marksBeforePasteSplit = pasting && _caretInMark() ? _marksWithIds() : null;
-  inlineHoldersBeforePaste = pasting ? _inlineBlockHolders() : null;
-  marksBeforeSplit = e.inputType === 'insertParagraph' && _caretInMark() ? _marksWithIds() : null;
+  repairState.marksBeforePasteSplit = pasting && _caretInMark() ? _marksWithIds() : null;
+  repairState.inlineHoldersBeforePaste = pasting ? _inlineBlockHolders() : null;
+  repairState.marksBeforeSplit =
+    e.inputType === 'insertParagraph' && _caretInMark() ? _marksWithIds() : null;
   marksOfEmptyItem = e.inputType === 'insertParagraph' ? _emptyItemMarks() : null;
   // Text typed at a caret only adds characters to a text node, so no mark can change: the
   // whole-note scans before and after it would cost a large note its typing speed.
   const typedAtCaret = e.inputType === 'insertText' && window.getSelection().isCollapsed;
-  tagsBeforeEdit = { type: e.inputType, names: typedAtCaret ? null : _tagNames() };
-  if (e.inputType === 'insertFromPaste' && tagsAtPaste) {
-    for (const [hash, name] of tagsAtPaste) {
-      if (!tagsBeforeEdit.names.has(hash)) tagsBeforeEdit.names.set(hash, name);
+  repairState.tagsBeforeEdit = { type: e.inputType, names: typedAtCaret ? null : _tagNames() };
+  if (e.inputType === 'insertFromPaste' && repairState.tagsAtPaste) {
+    for (const [hash, name] of repairState.tagsAtPaste) {
+      const names = repairState.tagsBeforeEdit.names;
+      if (!names.has(hash)) names.set(hash, name);
     }
   }
-  tagsAtPaste = null;
+  repairState.tagsAtPaste = null;
   if (_joinsNothing(e)) {
     e.preventDefault();
     return;
@@ -43,10 +46,10 @@ function _beforeEditorInput(e) {
     _noteLookForEdit(e);
   }
   if (join) {
-    marksBeforeSplit = null;
+    repairState.marksBeforeSplit = null;
     marksOfEmptyItem = null;
-    const names = tagsBeforeEdit.names;
-    tagsBeforeEdit = null;
+    const names = repairState.tagsBeforeEdit.names;
+    repairState.tagsBeforeEdit = null;
     e.preventDefault();
     const joined = () => {
       _joinLines(join, e.inputType, e.inputType === 'insertText' ? e.data : '');
@@ -103,7 +106,7 @@ function _attachListeners() {
   // Editing and reporting.
   // Before the join, which leaves a collapsed caret of its own.
   editor.addEventListener('paste', () => {
-    tagsAtPaste = _tagNames();
+    repairState.tagsAtPaste = _tagNames();
   });
   editor.addEventListener('copy', _copyWithoutDisplayLook);
   editor.addEventListener('cut', _copyWithoutDisplayLook);
@@ -118,20 +121,21 @@ function _attachListeners() {
   editor.addEventListener('beforeinput', _beforeEditorInput);
   editor.addEventListener('input', (e) => {
     // Only an input the page saw coming is the browser's own edit (the page's commands fire none).
-    const edit = tagsBeforeEdit && tagsBeforeEdit.type === e.inputType ? tagsBeforeEdit : null;
-    tagsBeforeEdit = null;
+    const noted = repairState.tagsBeforeEdit;
+    const edit = noted && noted.type === e.inputType ? noted : null;
+    repairState.tagsBeforeEdit = null;
     const names = edit && edit.names ? edit.names : new Map();
-    const look = edit ? lookBeforeEdit : null;
-    lookBeforeEdit = null;
-    if (_PASTE_INPUTS.has(e.inputType) && marksBeforePaste) {
-      const before = marksBeforePaste;
-      const splitMarks = marksBeforePasteSplit;
-      const holders = inlineHoldersBeforePaste;
-      marksBeforePaste = null;
-      marksBeforePasteSplit = null;
-      inlineHoldersBeforePaste = null;
-      const pastedLook = pasteLook;
-      pasteLook = null;
+    const look = edit ? repairState.lookBeforeEdit : null;
+    repairState.lookBeforeEdit = null;
+    if (_PASTE_INPUTS.has(e.inputType) && repairState.marksBeforePaste) {
+      const before = repairState.marksBeforePaste;
+      const splitMarks = repairState.marksBeforePasteSplit;
+      const holders = repairState.inlineHoldersBeforePaste;
+      repairState.marksBeforePaste = null;
+      repairState.marksBeforePasteSplit = null;
+      repairState.inlineHoldersBeforePaste = null;
+      const pastedLook = repairState.pasteLook;
+      repairState.pasteLook = null;
       // Undone and redone together with the paste it completes.
       // Compared without display state, which showing tags changes in between.
       const hooks = { chain: true, chainHtml: getCleanHTML(), tags: true };
@@ -155,10 +159,11 @@ function _attachListeners() {
         return _settleMarkIdentity(names) || tags;
       };
       if (_pageEdit(settle, hooks)) notifyTagsUpdated();
-    } else if (e.inputType === 'insertParagraph' && (marksBeforeSplit || marksOfEmptyItem)) {
-      const before = marksBeforeSplit;
+    } else if (e.inputType === 'insertParagraph' &&
+               (repairState.marksBeforeSplit || marksOfEmptyItem)) {
+      const before = repairState.marksBeforeSplit;
       const itemMarks = marksOfEmptyItem;
-      marksBeforeSplit = null;
+      repairState.marksBeforeSplit = null;
       marksOfEmptyItem = null;
       // Undone and redone together with the new paragraph it completes.
       const hooks = { chain: true, chainHtml: getCleanHTML(), tags: true };
@@ -178,7 +183,7 @@ function _attachListeners() {
     } else if (e.inputType === 'historyUndo' && !historyBusy) {
       _undoChained();
     }
-    marksIntoCell = null;
+    repairState.marksIntoCell = null;
     editorEditPending = true;
     _restartChangeTimer();
   });
@@ -192,7 +197,7 @@ function _attachListeners() {
     if (cmds[k]) {
       e.preventDefault();
       const names = _tagNames();
-      tagsBeforeEdit = null;
+      repairState.tagsBeforeEdit = null;
       document.execCommand(cmds[k], false, null);
       _settleAfterEdit(names);
       updateToolbarState();
