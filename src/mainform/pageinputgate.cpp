@@ -262,11 +262,9 @@ void TPageInputGate::PageFailed(int64_t ALostNote)
 {
     if (ALostNote == 0)
         return;
-    const QString title =
-        TrimText(ALostNote == FEditor->NoteId() ? FEditor->TitleEdit()->text()
-                                                : AppDB->GetNote(ALostNote).Title);
     const QString note =
-        title.isEmpty() ? QStringLiteral("an untitled note") : QStringLiteral("\"%1\"").arg(title);
+        NoteNamedInMessage(ALostNote == FEditor->NoteId() ? FEditor->TitleEdit()->text()
+                                                          : AppDB->GetNote(ALostNote).Title);
     if (std::none_of(FLostNotes.begin(), FLostNotes.end(),
                      [&](const auto& ALost) { return ALost.first == ALostNote; }))
         FLostNotes.emplace_back(ALostNote, note);

@@ -539,6 +539,13 @@ QString SaveFailureReason(const std::exception& AError)
 
 } // namespace
 
+QString NoteNamedInMessage(const QString& ATitle)
+{
+    const QString title = TrimText(ATitle);
+    return title.isEmpty() ? QStringLiteral("an untitled note")
+                           : QStringLiteral("\"%1\"").arg(title);
+}
+
 bool TNoteEditor::StoreNote(int64_t ANoteId, const QString& ATitle, const QString& ASummary,
                             const QString& ABody)
 {
@@ -550,9 +557,7 @@ bool TNoteEditor::StoreNote(int64_t ANoteId, const QString& ATitle, const QStrin
         if (!FRetryTimer->isActive())
             FRetryTimer->start();
         if (first && OnSaveFailed) {
-            const QString title = TrimText(ATitle);
-            const QString note = title.isEmpty() ? QStringLiteral("an untitled note")
-                                                 : QStringLiteral("\"%1\"").arg(title);
+            const QString note = NoteNamedInMessage(ATitle);
             OnSaveFailed(this,
                          QStringLiteral("The changes to %1 could not be saved yet: %2.\r\nThey "
                                         "stay in Quorvel and will be saved again; closing Quorvel "
@@ -602,11 +607,8 @@ void TNoteEditor::RetryUnsaved()
 QStringList TNoteEditor::UnsavedNotes() const
 {
     QStringList notes;
-    for (const auto& [id, changes] : FUnsaved) {
-        const QString title = TrimText(changes.Title);
-        notes << (title.isEmpty() ? QStringLiteral("an untitled note")
-                                  : QStringLiteral("\"%1\"").arg(title));
-    }
+    for (const auto& [id, changes] : FUnsaved)
+        notes << NoteNamedInMessage(changes.Title);
     return notes;
 }
 

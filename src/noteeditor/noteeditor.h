@@ -37,6 +37,8 @@ QByteArray JSONEscapeStr(const QByteArray& AText);
 QString JSONEscapeStr(const QString& AText);
 // Adds the id of every annotation span (id="ann_...") of the markup to AList, in order.
 void ExtractAnnotSpanIds(const QString& AHTML, TStringArray& AList);
+// A note as the user's messages name it: its title in quotes, or "an untitled note".
+QString NoteNamedInMessage(const QString& ATitle);
 
 // The editor unit's start and finish of the process-wide browser loader: created before the
 // main window with its data folder "WV2Cache" beside the executable, freed after the window.
